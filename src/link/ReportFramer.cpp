@@ -27,6 +27,11 @@ QByteArray positions(const QByteArray& text, int from, int to)
 
 }  // namespace
 
+bool endsDownload(const QByteArray& frameText)
+{
+    return positions(frameText, 9, 10) == "99";
+}
+
 QByteArray ReportFramer::historyLine(uint8_t reportId, const uint8_t* data, uint16_t size)
 {
     QByteArray line("R ");
@@ -116,7 +121,7 @@ void ReportFramer::closeBurst()
     }
     // The end mark stops the instrument even when the marked reading could not be decoded,
     // otherwise the download would never end.
-    if (m_connection.downloadTicked() && positions(frame, 9, 10) == "99")
+    if (m_connection.downloadTicked() && endsDownload(frame))
         m_cable.sendStopCommand();
     if (positions(frame, 3, 5) == "100")
         m_diagnostics.showMarkedFrameText(frame);

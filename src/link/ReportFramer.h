@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 
+// The frame a download ends with: the last of the stored readings carries the end mark.
+bool endsDownload(const QByteArray& frameText);
+
 // Collects the payload bytes of the cable's input reports into bursts, turns a closed burst
 // into the meter frame and dispatches it by its type code.
 class ReportFramer {
