@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QTimer>
 
 #include <charconv>
@@ -149,14 +150,15 @@ void MeasurementSession::runSave()
 
 void MeasurementSession::rowRecorded(const RecordedRow& row)
 {
-    if (!m_journal)
+    const bool listened = isSignalConnected(QMetaMethod::fromSignal(&MeasurementSession::readingRecorded));
+    if (!m_journal && !listened)
         return;
     // The reading's value as the shortest decimal that gives the same float back, so 25.3 is
     // kept as 25.3 and not as the float's 25.299999237060547.
     char digits[32];
     const auto written = std::to_chars(std::begin(digits), std::end(digits), row.reading);
     const double value = QByteArray(digits, written.ptr - digits).toDouble();
-    m_journal->append({
+    const JournalRow kept{
         .no = row.no,
         .time = row.time,
         .valueText = row.value,
@@ -164,7 +166,11 @@ void MeasurementSession::rowRecorded(const RecordedRow& row)
         .takenAt = now(),
         .value = value,
         .unit = unitName(row.unit),
-    });
+    };
+    if (m_journal)
+        m_journal->append(kept);
+    if (listened)
+        emit readingRecorded(kept);
 }
 
 QDateTime MeasurementSession::now()

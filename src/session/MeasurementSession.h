@@ -20,6 +20,7 @@ class SerialLink;
 class RecordingJournal;
 class TSerialPortDriver;
 struct JournalRecording;
+struct JournalRow;
 
 // One measurement without any window: the decode settings, the measurement table, the chart's
 // data and its pager, the recorder, the road a reading takes, and both links to the instrument,
@@ -87,6 +88,8 @@ signals:
     void pageShown(int32_t page);
     // The record limit was reached and the user chose to save the table.
     void saveAsked();
+    // A row was recorded, as the journal keeps it. Worked out only while something listens.
+    void readingRecorded(const JournalRow& row);
 
 private:
     // RecorderHost
