@@ -19,6 +19,9 @@ struct HidInterfaceInfo {
     uint16_t versionNumber = 0;
     QString productString;  // empty: the device has none
     QString serialNumber;   // empty: the device has none
+    // The USB device's bus and port chain, as its sysfs name ("1-1.2"): the same whenever the
+    // device is plugged into the same socket. Empty when the device is not on USB.
+    QString portPath;
 };
 
 struct HidAttributes {

@@ -193,6 +193,7 @@ HidInterfaceInfo describeDevice(udev_device* hidraw, udev_device* hid, const cha
     if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device")) {
         info.productString = udevText(udev_device_get_sysattr_value(usb, "product"));
         info.serialNumber = udevText(udev_device_get_sysattr_value(usb, "serial"));
+        info.portPath = udevText(udev_device_get_sysname(usb));
         if (const char* version = udev_device_get_sysattr_value(usb, "bcdDevice"))
             info.versionNumber = parseHex16(version);
     } else {

@@ -1,5 +1,7 @@
 #include "sim/SimulatedHidBackend.h"
 
+#include "link/CableProduct.h"
+
 #include <QMetaObject>
 #include <algorithm>
 #include <chrono>
@@ -274,7 +276,7 @@ SimulatedHidBackend::DeviceId SimulatedHidBackend::plugDevice(DeviceSpec setup)
     return id;
 }
 
-SimulatedHidBackend::DeviceId SimulatedHidBackend::plugCable(SimulatedCable::Options options)
+SimulatedHidBackend::DeviceId SimulatedHidBackend::plugCable(SimulatedCable::Options options, CableIdentity identity)
 {
     DeviceId id;
     {
@@ -283,7 +285,9 @@ SimulatedHidBackend::DeviceId SimulatedHidBackend::plugCable(SimulatedCable::Opt
         id = device->id = m_bus->nextId++;
         device->setup.vendorId = kCableVendorId;
         device->setup.productId = kCableProductId;
-        device->setup.product = QStringLiteral("USB to Serial");
+        device->setup.product = QString::fromLatin1(kCableProduct);
+        device->setup.serialNumber = std::move(identity.serialNumber);
+        device->setup.portPath = identity.portPath.isEmpty() ? QStringLiteral("1-%1").arg(id) : std::move(identity.portPath);
         device->cable = std::make_unique<SimulatedCable>(options);
         if (!m_bus->fast())
             device->cable->skipTo(m_bus->clockNow());
@@ -375,7 +379,8 @@ std::vector<HidInterfaceInfo> SimulatedHidBackend::enumerate()
         if (!device->plugged)
             continue;
         list.push_back({device->instance(), device->path(), device->setup.vendorId, device->setup.productId,
-                        device->setup.versionNumber, device->setup.product, device->setup.serialNumber});
+                        device->setup.versionNumber, device->setup.product, device->setup.serialNumber,
+                        device->setup.portPath});
     }
     return list;
 }

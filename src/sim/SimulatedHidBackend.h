@@ -54,6 +54,7 @@ public:
         uint16_t versionNumber = 0x0100;
         QString product;
         QString serialNumber;  // empty: none
+        QString portPath;      // empty: not on USB
         // Set to model a platform whose serial-number query answers a device without a serial
         // number with the device's language-ID list (string index 0).
         std::optional<std::u16string> languageIds;
@@ -76,12 +77,20 @@ public:
     SimulatedHidBackend(const SimulatedHidBackend&) = delete;
     SimulatedHidBackend& operator=(const SimulatedHidBackend&) = delete;
 
+    // Where a cable is plugged in and what serial number it reports, to tell identical cables
+    // apart.
+    struct CableIdentity {
+        QString serialNumber;  // empty: none, as the cable is made
+        QString portPath;      // empty: "1-<device id>", a socket of its own for each cable
+    };
+
     // Plugging and unplugging announce a device change.
     DeviceId plugDevice(DeviceSpec setup);
-    // "USB to Serial" without a serial number, with a thermometer at its far end.
-    DeviceId plugCable(SimulatedCable::Options options = {});
+    // "USB to Serial", with a thermometer at its far end.
+    DeviceId plugCable(SimulatedCable::Options options = {}, CableIdentity identity = {});
     void unplug(DeviceId id);
-    // The device comes back as a new instance, as a USB device does when plugged in again.
+    // The device comes back as a new instance, as a USB device does when plugged in again, into
+    // the same socket.
     void replug(DeviceId id);
 
     // Input reports for a device other than a cable, report ID first, sent now: each handle open
