@@ -287,7 +287,8 @@ SimulatedHidBackend::DeviceId SimulatedHidBackend::plugCable(SimulatedCable::Opt
         device->setup.productId = kCableProductId;
         device->setup.product = QString::fromLatin1(kCableProduct);
         device->setup.serialNumber = std::move(identity.serialNumber);
-        device->setup.portPath = identity.portPath.isEmpty() ? QStringLiteral("1-%1").arg(id) : std::move(identity.portPath);
+        device->setup.portPath =
+            identity.portPath.isEmpty() ? QStringLiteral("1-%1").arg(id) : std::move(identity.portPath);
         device->cable = std::make_unique<SimulatedCable>(options);
         if (!m_bus->fast())
             device->cable->skipTo(m_bus->clockNow());

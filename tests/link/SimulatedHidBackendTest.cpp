@@ -74,4 +74,24 @@ TEST_F(SimulatedQueues, UnpluggedHandleDrainsThenFailsAndStaysDeadAfterReplug)
     EXPECT_EQ(old.error, bus->notAttachedError());
 }
 
+// A cable keeps its socket when plugged in again; cables without one given get a socket each.
+TEST_F(SimulatedBusTest, CablesHaveAPortPathThatSurvivesAReplug)
+{
+    const auto first = bus->plugCable();
+    bus->plugDevice({});
+    const auto named = bus->plugCable({}, {.serialNumber = QStringLiteral("A17"), .portPath = QStringLiteral("2-1.4")});
+    bus->unplug(first);
+    bus->unplug(named);
+    bus->replug(named);
+    bus->replug(first);
+
+    const std::vector<HidInterfaceInfo> devices = bus->enumerate();
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].portPath, QStringLiteral("1-1"));
+    EXPECT_EQ(devices[0].serialNumber, QString());
+    EXPECT_EQ(devices[1].portPath, QString());
+    EXPECT_EQ(devices[2].portPath, QStringLiteral("2-1.4"));
+    EXPECT_EQ(devices[2].serialNumber, QStringLiteral("A17"));
+}
+
 }  // namespace
