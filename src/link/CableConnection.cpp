@@ -1,6 +1,7 @@
 #include "link/CableConnection.h"
 
 #include "base/UnkeptRows.h"
+#include "link/CableProduct.h"
 #include "link/DescribeDevice.h"
 #include "link/HidDevice.h"
 #include "link/HidDeviceController.h"
@@ -12,7 +13,6 @@
 #include <utility>
 
 namespace {
-const QByteArray kCableLine = "USB to Serial";
 const QString kNotConnected = QStringLiteral("USB interface cable is not securely connected, please check and re-try.");
 // Reports without payload before a check gives the meter up: about 30 s of an idle cable.
 constexpr int32_t kSilentReports = 3000;
@@ -76,29 +76,56 @@ bool CableConnection::listDevice(THidDevice* device, int32_t index)
     // A device we may not open read-write cannot be connected; say why where it can be read.
     if (!device->AccessProblem().isEmpty())
         m_ports.diagnostics.addHistoryLine(device->AccessProblem());
-    m_listedDevices.push_back({m_controller->ClaimByIndex(index), line});
+    m_listedDevices.push_back({m_controller->ClaimByIndex(index), line, device->PnPInfo()->Info()});
     return true;
 }
 
-void CableConnection::rebuildDeviceList(QObject*)
+void CableConnection::chooseDevice(std::optional<DeviceChoice> choice)
 {
-    m_ports.diagnostics.releaseReadButton();
-    followReadButton();
-    releaseListedDevices();
-    m_ports.deviceList.clearDeviceLines();
-    m_controller->EnumerateDevices();
-    for (int row = int(m_listedDevices.size()) - 1; row >= 0; --row) {
-        if (m_listedDevices[size_t(row)].line == kCableLine) {
-            m_ports.deviceList.setCurrentDeviceRow(row);
-            break;
-        }
-    }
+    stopReading();
+    m_choice = std::move(choice);
+    takeCable();
+}
+
+QString CableConnection::selectedDeviceName() const
+{
+    const int row = m_ports.deviceList.selectedDeviceRow();
+    if (row < 0 || row >= int(m_listedDevices.size()))
+        return {};
+    return hidDeviceName(m_listedDevices[size_t(row)].info);
+}
+
+// A chosen cable may report a serial number; otherwise only the exact cable line counts, so a
+// cable with a serial number is taken only when the user names it.
+bool CableConnection::isTheCable(const ListedDevice& listed) const
+{
+    if (m_choice)
+        return m_choice->matches(listed.info) && isCableProduct(listed.info);
+    return listed.line == kCableProduct;
+}
+
+void CableConnection::takeCable()
+{
+    int cableRow = -1;
+    for (int row = int(m_listedDevices.size()) - 1; row >= 0 && cableRow < 0; --row)
+        if (isTheCable(m_listedDevices[size_t(row)]))
+            cableRow = row;
+    m_ports.deviceList.setCurrentDeviceRow(cableRow);
     // Any device change, even an unrelated mouse, rebuilds the list and so stops the cable's
     // reader. While connected and with the cable still there, bind the report handler to the
     // cable's new object so the recording goes on; the instrument never stopped sending.
     THidDevice* cable = selectCable();
     if (m_ports.connection.connectTicked() && cable && cable->ReadWriteAccess())
         cable->SetReportHandler({this, &CableConnection::frameReport});
+}
+
+void CableConnection::rebuildDeviceList(QObject*)
+{
+    stopReading();
+    releaseListedDevices();
+    m_ports.deviceList.clearDeviceLines();
+    m_controller->EnumerateDevices();
+    takeCable();
     if (m_cutShort != CutShort::Nothing)
         tellCableUnplugged();
 }
@@ -162,6 +189,12 @@ void CableConnection::followReadButton()
         cable->SetReportHandler({this, &CableConnection::frameReport});
     else
         cable->SetReportHandler({});
+}
+
+void CableConnection::stopReading()
+{
+    m_ports.diagnostics.releaseReadButton();
+    followReadButton();
 }
 
 void CableConnection::clearHistory()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "link/CableConnectionPorts.h"
+#include "link/DeviceChoice.h"
+#include "link/HidBackend.h"
 #include "link/ReportFramer.h"
 #include "link/WatchdogGrid.h"
 
@@ -37,6 +39,14 @@ public:
     ~CableConnection() override;
 
     THidDeviceController* controller() const { return m_controller; }
+    // Takes for the cable only the last listed cable that matches the choice, now and whenever
+    // the device list is rebuilt; none when no device matches (or the choice is a serial port).
+    // Without a choice, the last device listed exactly as the cable's product, which is a cable
+    // without a serial number, is taken.
+    void chooseDevice(std::optional<DeviceChoice> choice);
+    // The cable selected in the device list, named as hidDeviceName() names it; empty when none
+    // is selected.
+    QString selectedDeviceName() const;
     // The cable selected in the device list when it was last looked up; owned by the list.
     THidDevice* currentDevice() const { return m_CurrentDevice; }
     // A frame was decoded, from either link: the meter is talking, so the watchdog's three-tick
@@ -68,6 +78,7 @@ private:
     struct ListedDevice {
         THidDevice* device;  // claimed: ours until released
         QByteArray line;     // as shown in the device list
+        HidInterfaceInfo info;
     };
 
     // The HID controller's events.
@@ -79,7 +90,13 @@ private:
     void noteLostReports(uint64_t lost);
     void frameReport(THidDevice* device, uint8_t reportId, const uint8_t* data, uint16_t size);
 
+    // Lifts the Read button and unbinds the selected cable's report handler.
+    void stopReading();
     void releaseListedDevices();
+    // Makes the cable's row current in the device list and, while connected, binds its report
+    // handler so that the recording goes on.
+    void takeCable();
+    bool isTheCable(const ListedDevice& listed) const;
     THidDevice* selectCable();
     // Selects the cable; without one, shows the notice and releases the connect toggle.
     THidDevice* cableOrNotice(const QString& notice, MessageTone tone);
@@ -109,6 +126,7 @@ private:
     std::optional<int64_t> m_watchdogDue;
     THidDeviceController* m_controller = nullptr;
     std::vector<ListedDevice> m_listedDevices;
+    std::optional<DeviceChoice> m_choice;
     // Bumped whenever the device list is rebuilt: a report handler that outlived a rebuild
     // (through a dialog opened while it ran) must not touch its released device afterwards.
     uint64_t m_deviceListGeneration = 0;

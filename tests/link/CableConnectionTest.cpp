@@ -1,5 +1,6 @@
 // The cable connection against the simulated bus, with the window's panels faked.
 #include "link/CableConnection.h"
+#include "link/DeviceChoice.h"
 #include "link/HidControllerClass.h"
 #include "LinkTestSupport.h"
 
@@ -523,6 +524,80 @@ TEST(CableConnection, TheDeviceListSelectsTheLastExactCableLine)
     EXPECT_EQ(rig.deviceList.lines,
               (QByteArrayList{"Device VID=046D PID=C077", "USB to Serial", "USB to Serial (Serial=A17)"}));
     EXPECT_EQ(rig.deviceList.current, 1);
+}
+
+std::optional<DeviceChoice> choice(const char* text)
+{
+    QString error;
+    std::optional<DeviceChoice> parsed = DeviceChoice::parse(QString::fromLatin1(text), error);
+    EXPECT_TRUE(parsed) << error.toStdString();
+    return parsed;
+}
+
+// Identical cables told apart by their sockets and serial numbers; one choice after another on
+// the same connection, back to none at the end.
+TEST(CableConnection, AChoiceSelectsTheCableItNamesAndNothingElse)
+{
+    Rig rig;
+    rig.bus->plugDevice({.product = QStringLiteral("Mouse"), .portPath = QStringLiteral("1-3")});
+    rig.bus->plugCable({}, {.portPath = QStringLiteral("1-1")});
+    rig.bus->plugCable({}, {.portPath = QStringLiteral("1-2")});
+    rig.bus->plugCable({}, {.serialNumber = QStringLiteral("A17"), .portPath = QStringLiteral("1-4")});
+    rig.start();
+    ASSERT_EQ(rig.deviceList.lines.size(), 4);
+
+    struct Case {
+        const char* choice;  // null: none
+        int row;
+    };
+    const Case cases[] = {
+        // Without a choice, the last cable without a serial number, as ever.
+        {nullptr, 2},
+        {"usb:1-1", 1},
+        {"usb:1-2", 2},
+        {"serial-number:A17", 3},
+        {"usb:1-4", 3},
+        {"usb:1-3", -1},  // the mouse: not a cable
+        {"usb:1-9", -1},
+        {"/dev/ttyUSB0", -1},
+        {nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice ? c.choice : "no choice");
+        rig.connection->chooseDevice(c.choice ? choice(c.choice) : std::nullopt);
+        EXPECT_EQ(rig.deviceList.current, c.row);
+        EXPECT_EQ(rig.connection->currentDevice() != nullptr, c.row >= 0);
+        const char* names[] = {"usb:1-3", "usb:1-1", "usb:1-2", "usb:1-4"};
+        EXPECT_EQ(rig.connection->selectedDeviceName(), c.row >= 0 ? QString::fromLatin1(names[c.row]) : QString());
+    }
+}
+
+// The choice holds through every rebuild of the device list: connect talks to the chosen cable
+// alone, and with it gone the other cable is not taken in its place.
+TEST(CableConnection, TheChosenCableIsTheOneConnectedUntilItGoes)
+{
+    Rig rig;
+    rig.cable = rig.bus->plugCable({}, {.portPath = QStringLiteral("1-1")});
+    const auto other = rig.bus->plugCable({}, {.portPath = QStringLiteral("1-2")});
+    rig.start();
+    rig.connection->chooseDevice(choice("usb:1-1"));
+    rig.bus->plugDevice(kMouse);
+    ASSERT_TRUE(processUntil([&] { return rig.deviceList.lines.size() == 3; }));
+    EXPECT_EQ(rig.deviceList.current, 0);
+
+    rig.clickConnect();
+    ASSERT_TRUE(processUntil([&] { return !rig.readings.decoded.isEmpty(); }));
+    EXPECT_EQ(rig.received(), (std::vector<Received>{kFeature, kPoll, kStartLive}));
+    EXPECT_TRUE(rig.bus->receivedReports(other).empty());
+
+    rig.bus->unplug(rig.cable);
+    ASSERT_TRUE(processUntil([&] { return rig.deviceList.lines.size() == 2; }));
+    EXPECT_EQ(rig.deviceList.current, -1);
+    EXPECT_FALSE(rig.topBar.connected);
+    rig.clickConnect();
+    EXPECT_FALSE(rig.topBar.connected);
+    EXPECT_EQ(rig.messages.notices.back(), (FakeMessages::Notice{kNotConnected, MessageTone::Warning}));
+    EXPECT_TRUE(rig.bus->receivedReports(other).empty());
 }
 
 TEST(CableConnection, OnlyTheCablesRemovalEndsTheConnection)
