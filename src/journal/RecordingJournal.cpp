@@ -186,6 +186,12 @@ void RecordingJournal::append(JournalRow row)
     hand({Command::Append, std::move(row), 0, 0});
 }
 
+void RecordingJournal::append(JournalReading reading)
+{
+    ++m_rowsHandedOver;
+    hand({Command::Append, std::move(reading), 0, 0});
+}
+
 void RecordingJournal::startNewRecording()
 {
     m_rowsHandedOver = 0;
@@ -365,7 +371,10 @@ void RecordingJournal::apply(const Command& command)
             m_lockedRecording = created;
             m_position = {created, 0};
         }
-        m_database->appendRow(m_position.recording, m_position.nextSeq++, command.row);
+        if (const auto* reading = std::get_if<JournalReading>(&command.row))
+            m_database->appendRow(m_position.recording, m_position.nextSeq++, reading->row());
+        else
+            m_database->appendRow(m_position.recording, m_position.nextSeq++, std::get<JournalRow>(command.row));
         break;
     case Command::NewRecording:
         if (m_position.recording != 0)

@@ -2,6 +2,7 @@
 
 #include "journal/JournalCheckpointer.h"
 #include "journal/JournalDatabase.h"
+#include "journal/JournalReading.h"
 #include "journal/RecordingLock.h"
 
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <variant>
 #include <vector>
 
 // Keeps every recorded row safe on disk as it arrives: the crash-safe journal. The GUI thread only
@@ -75,6 +77,8 @@ public:
 
     // From the GUI thread; none of these waits on the disk.
     void append(JournalRow row);
+    // A recorded row as it stands, worked out into its JournalRow by the writer.
+    void append(JournalReading reading);
     // The table was emptied: the recording ends, the next row starts another.
     void startNewRecording();
     // The number of rows of the current recording handed over so far: what a save started now
@@ -100,7 +104,7 @@ signals:
 private:
     struct Command {
         enum Kind { Open, Append, NewRecording, MarkSaved, Adopt, Decline, LeaveOffered, FindUnsaved } kind;
-        JournalRow row;
+        std::variant<JournalRow, JournalReading> row;  // an Append's
         int64_t number = 0;  // rows saved, the adopted, declined or released recording
         int64_t rows = 0;    // the adopted recording's rows
     };

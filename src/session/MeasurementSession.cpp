@@ -17,20 +17,9 @@
 #include <QMetaMethod>
 #include <QTimer>
 
-#include <charconv>
 #include <vector>
 
 namespace {
-
-// The unit by name, from the glyph the Unit column draws it with.
-QByteArray unitName(const QByteArray& unitGlyph)
-{
-    if (unitGlyph == "#")
-        return "C";
-    if (unitGlyph == "?")
-        return "F";
-    return {};
-}
 
 // Counts all the rows when none of them was saved; otherwise says how many were not, since
 // the rest are already in a file.
@@ -153,36 +142,33 @@ void MeasurementSession::rowRecorded(const RecordedRow& row)
     const bool listened = isSignalConnected(QMetaMethod::fromSignal(&MeasurementSession::readingRecorded));
     if (!m_journal && !listened)
         return;
-    // The reading's value as the shortest decimal that gives the same float back, so 25.3 is
-    // kept as 25.3 and not as the float's 25.299999237060547.
-    char digits[32];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), row.reading);
-    const double value = QByteArray(digits, written.ptr - digits).toDouble();
-    const JournalRow kept{
+    // Only what the row already holds and the clock: the journal's writer thread works out the
+    // rest, so the window's GUI thread pays for no decimal and no date and time.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    JournalReading reading{
         .no = row.no,
         .time = row.time,
         .valueText = row.value,
         .unitText = row.unit,
-        .takenAt = now(),
-        .value = value,
-        .unit = unitName(row.unit),
+        .reading = row.reading,
+        .takenAtMs = ms,
+        .utcOffset = utcOffsetAt(ms),
     };
-    if (m_journal)
-        m_journal->append(kept);
     if (listened)
-        emit readingRecorded(kept);
+        emit readingRecorded(reading.row());
+    if (m_journal)
+        m_journal->append(std::move(reading));
 }
 
-QDateTime MeasurementSession::now()
+int MeasurementSession::utcOffsetAt(qint64 ms)
 {
     // Working out the local offset from UTC costs microseconds; it can only change on a whole
     // minute, so it is worked out once a minute.
-    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     if (ms / 60000 != m_offsetMinute) {
         m_offsetMinute = ms / 60000;
         m_utcOffset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
     }
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, m_utcOffset);
+    return m_utcOffset;
 }
 
 void MeasurementSession::recordingEmptied()

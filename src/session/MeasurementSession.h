@@ -104,8 +104,8 @@ private:
     // Puts the recording's rows into the table; false, with the table as it was, when any of
     // them could not be read.
     bool restoreRows(const JournalRecording& recording, const RestoreProgress& progress, QString* failure);
-    // The local date and time with its offset from UTC, as a reading is stamped with it.
-    QDateTime now();
+    // The local offset from UTC in seconds at `ms` since 1970 UTC, as a reading is stamped with it.
+    int utcOffsetAt(qint64 ms);
 
     SessionPorts m_ports;
     DecodeSettings m_decodeSettings;

@@ -12,8 +12,11 @@
 #include "tablefile/TableExport.h"
 #include "tablefile/TableImport.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <ctime>
 
 class SessionRecordingTest : public QObject {
     Q_OBJECT
@@ -74,6 +77,52 @@ private slots:
                 QCOMPARE(loaded.row(i).value()->toByteArray(), keepsBlanks ? value : value.trimmed());
                 QCOMPARE(loaded.row(i).unit()->toByteArray(), table.row(i).unit()->toByteArray());
             }
+        }
+    }
+
+    // The journal keeps a recorded row, and whoever listens is told the same row: the value as
+    // the shortest decimal of its float, the unit by name and the local time with its offset.
+    void aRecordedRowIsKeptWithItsValueUnitAndLocalTime()
+    {
+        // An offset of half an hour, so that neither UTC nor whole hours pass for it.
+        const QByteArray zone = qgetenv("TZ");
+        const auto restoreZone = qScopeGuard([&zone] {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        });
+        qputenv("TZ", "IST-5:30");
+        tzset();
+        QTemporaryDir folder;
+        AnsweredMessages dialogs;
+        ScreenlessPanels panels;
+        MeasurementSession session(panels.ports(dialogs), std::make_shared<SimulatedHidBackend>(), {}, folder.path());
+        std::vector<JournalRow> told;
+        connect(&session, &MeasurementSession::readingRecorded, this,
+                [&told](const JournalRow& row) { told.push_back(row); });
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        for (const char* frame : {"A1A2530100D", "A3A7710100D", "A1B0450100D"}) {
+            session.readings().frameClosed(frame);
+            session.decodeFrameText();
+        }
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+        const std::vector<JournalRow> kept = session.journal()->rowsOf(1);
+        QCOMPARE(kept.size(), size_t(3));
+        QCOMPARE(told.size(), size_t(3));
+        const struct {
+            const char* valueText;
+            double value;
+            const char* unit;
+        } expected[] = {{" 25.3", 25.3, "C"}, {" 77.1", 77.1, "F"}, {"-04.5", -4.5, "C"}};
+        for (size_t i = 0; i < kept.size(); ++i) {
+            QCOMPARE(kept[i].no, std::optional<int32_t>(int32_t(i) + 1));
+            QCOMPARE(kept[i].valueText, QByteArray(expected[i].valueText));
+            QVERIFY2(kept[i].value == expected[i].value, qPrintable(QString::number(kept[i].value.value_or(0), 'g', 17)));
+            QCOMPARE(kept[i].unit, QByteArray(expected[i].unit));
+            QVERIFY(kept[i].takenAt.toMSecsSinceEpoch() >= before && kept[i].takenAt.toMSecsSinceEpoch() <= after);
+            QCOMPARE(kept[i].takenAt.offsetFromUtc(), 5 * 3600 + 1800);
+            QVERIFY(told[i] == kept[i]);
+            QCOMPARE(told[i].takenAt.offsetFromUtc(), kept[i].takenAt.offsetFromUtc());
         }
     }
 
