@@ -1,5 +1,6 @@
 #include "app/ProgramCommandLine.h"
 
+#include "app/RecordCommandLine.h"
 #include "app/RecordingCommands.h"
 
 #include <QCommandLineParser>
@@ -75,6 +76,7 @@ void ProgramCommandLine::parse(const QStringList& arguments)
                        "tab-separated text report."),
         QStringLiteral("id"));
     parser.addOptions({help, version, recordings, exportRecording});
+    parser.addOptions(RecordCommandLine::options());
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("With --export-recording: the file to write."),
                                  QStringLiteral("[file]"));
     if (program == Program::Demo)
@@ -88,6 +90,8 @@ void ProgramCommandLine::parse(const QStringList& arguments)
         m_action = Action::ShowHelp;
         // "or:" lines are how help2man, which makes the manual pages, knows more usage lines.
         m_message = QStringLiteral("Usage: %1 [options]\n"
+                                   "  or:  %1 --record [--device <spec>] [options]\n"
+                                   "  or:  %1 --list-devices\n"
                                    "  or:  %1 --recordings\n"
                                    "  or:  %1 --export-recording <id> <file>\n")
                         .arg(programName(program))
@@ -103,6 +107,23 @@ void ProgramCommandLine::parse(const QStringList& arguments)
         return parseJournalCommand(parser);
     if (!parser.positionalArguments().isEmpty())
         return refuse(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(QStringLiteral("list-devices"))) {
+        if (parser.isSet(QStringLiteral("record")))
+            return refuse(QStringLiteral("--list-devices and --record do not go together."));
+        m_action = Action::ListDevices;
+        return;
+    }
+    const bool record = parser.isSet(QStringLiteral("record"));
+    if (!record) {
+        for (const QString& name : RecordCommandLine::recorderOnlyNames()) {
+            if (parser.isSet(name))
+                return refuse(QStringLiteral("--%1 goes with --record.").arg(name));
+        }
+    }
+    if (const QString problem = RecordCommandLine::read(parser, m_record); !problem.isEmpty())
+        return refuse(problem);
+    if (record)
+        m_action = Action::Record;
     if (program == Program::Instrument)
         return;
 
@@ -166,6 +187,18 @@ void ProgramCommandLine::parseJournalCommand(const QCommandLineParser& parser)
     m_action = Action::ExportRecording;
     m_recordingId = recording;
     m_exportFile = files.constFirst();
+}
+
+std::optional<DeviceChoice> ProgramCommandLine::deviceChoice() const
+{
+    QString error;
+    return m_record.device.isEmpty() ? std::nullopt : DeviceChoice::parse(m_record.device, error);
+}
+
+ComPortPaths ProgramCommandLine::comPorts() const
+{
+    const std::optional<DeviceChoice> device = deviceChoice();
+    return device && device->isSerialPort() ? firstPortAt(device->serialPortPath()) : ComPortPaths(onBoardComPortPath);
 }
 
 QStringList ProgramCommandLine::argumentsOf(int argc, char** argv)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "headless/RecordOptions.h"
+#include "link/DeviceChoice.h"
+#include "serial/ComPortPaths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +20,7 @@ class QCommandLineParser;
 class ProgramCommandLine {
 public:
     enum class Program { Instrument, Demo };
-    enum class Action { Run, ShowHelp, ShowVersion, Refuse, ListRecordings, ExportRecording };
+    enum class Action { Run, Record, ListDevices, ShowHelp, ShowVersion, Refuse, ListRecordings, ExportRecording };
 
     // How the demo's simulated thermometer and cable behave.
     struct DemoSettings {
@@ -37,6 +41,12 @@ public:
     // Of the help, the version or a refusal; the journal's commands give theirs through answer().
     int exitCode() const;
     const DemoSettings& demo() const { return m_demo; }
+    // With Record: how to record. With Run: only its device, the window's instrument.
+    const RecordOptions& record() const { return m_record; }
+    // The instrument --device names; none without it.
+    std::optional<DeviceChoice> deviceChoice() const;
+    // Where the serial ports are: COM1 is the port --device names, if it names one.
+    ComPortPaths comPorts() const;
     // With ExportRecording: which recording goes to which file.
     int64_t recordingId() const { return m_recordingId; }
     const QString& exportFile() const { return m_exportFile; }
@@ -55,6 +65,7 @@ private:
     Action m_action = Action::Run;
     QString m_message;
     DemoSettings m_demo;
+    RecordOptions m_record;
     int64_t m_recordingId = 0;
     QString m_exportFile;
 };

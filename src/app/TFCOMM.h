@@ -10,6 +10,7 @@
 #include <memory>
 
 class ChartPanel;
+class DeviceChoice;
 class DiagnosticPanel;
 class DialGauge;
 class HidBackend;
@@ -47,6 +48,9 @@ public:
     const LimitSettings& limitSettings() const { return *m_limitSettings; }
     // The report preview is open.
     bool printing() const { return m_Printing; }
+    // Takes only the instrument named for the cable (a serial port is COM1 already, through the
+    // ports the window was made with) and names it in the title, so two windows can be told apart.
+    void useDevice(const DeviceChoice& device);
     // At start-up: offers the recording an earlier run left unsaved, with a progress dialog
     // while a long one is put back.
     void restoreUnsavedRecording();

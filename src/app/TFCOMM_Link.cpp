@@ -5,6 +5,7 @@
 #include "app/MainMenu.h"
 #include "app/TopBar.h"
 #include "link/CableConnection.h"
+#include "link/DeviceChoice.h"
 #include "session/MeasurementSession.h"
 
 #include <QAction>
@@ -19,6 +20,13 @@ void TFCOMM::connectLinkHandlers()
     handle(m_diagnostics->clearButton(), &QToolButton::clicked, &TFCOMM::ClearBtnClick);
     handle(m_diagnostics->setFeatureButton(), &QPushButton::clicked, &TFCOMM::SetFeatureClick);
     handle(m_diagnostics->sendDataButton(), &QPushButton::clicked, &TFCOMM::SendDataClick);
+}
+
+void TFCOMM::useDevice(const DeviceChoice& device)
+{
+    if (!device.isSerialPort())
+        m_session->cable().chooseDevice(device);
+    setWindowTitle(QStringLiteral("%1 - %2").arg(windowTitle(), device.text()));
 }
 
 void TFCOMM::USBConClick()
