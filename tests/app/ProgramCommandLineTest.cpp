@@ -82,6 +82,50 @@ TEST(ProgramCommandLine, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnow)
     }
 }
 
+TEST(ProgramCommandLine, ReadsHowToRecordWithoutAWindowAndRefusesMistakes)
+{
+    const CommandLineCase cases[] = {
+        {"record", Program::Instrument, {"--record"}, Action::Record, {}},
+        {"the demo records too, at its own rate", Program::Demo, {"--record", "--change-rate", "2"}, Action::Record, {}},
+        {"list devices", Program::Demo, {"--list-devices"}, Action::ListDevices, {}},
+        {"list devices while recording", Program::Instrument, {"--list-devices", "--record"}, Action::Refuse, "do not go together"},
+        {"the window on a device", Program::Instrument, {"--device", "usb:1-1.2"}, Action::Run, {}},
+        {"a device spec without a kind", Program::Instrument, {"--record", "--device", "1-1.2"}, Action::Refuse, "1-1.2"},
+        {"an empty port path", Program::Instrument, {"--record", "--device", "usb:"}, Action::Refuse, "usb:"},
+        {"a recorder option for the window", Program::Instrument, {"--count", "3"}, Action::Refuse, "--count goes with --record"},
+        {"interval zero", Program::Instrument, {"--record", "--interval", "0"}, Action::Refuse, "not '0'"},
+        {"interval not whole", Program::Instrument, {"--record", "--interval", "1.5"}, Action::Refuse, "not '1.5'"},
+        {"duration zero", Program::Instrument, {"--record", "--duration", "0"}, Action::Refuse, "above 0"},
+        {"duration past what a timer holds", Program::Instrument, {"--record", "--duration", "3e6"}, Action::Refuse, "at most 24 days"},
+        {"count not a number", Program::Instrument, {"--record", "--count", "many"}, Action::Refuse, "not 'many'"},
+        {"an empty output", Program::Instrument, {"--record", "--output", ""}, Action::Refuse, "--output takes a file"},
+        {"an unknown format", Program::Instrument, {"--record", "--format", "xml"}, Action::Refuse, "csv or jsonl, not 'xml'"},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramCommandLine commandLine = parsed(c.program, c.arguments);
+        EXPECT_EQ(commandLine.action(), c.action);
+        if (!c.messageHas.isEmpty())
+            EXPECT_TRUE(commandLine.message().contains(c.messageHas)) << commandLine.message().toStdString();
+        EXPECT_EQ(commandLine.exitCode(), c.action == Action::Refuse ? 2 : 0);
+    }
+
+    const RecordOptions full = parsed(Program::Instrument, {"--record", "--device", "serial-number:A1", "--interval", "5",
+                                                            "--repeat", "--duration", "1.5", "--count", "10",
+                                                            "--output", "day.jsonl", "--exit-on-unplug"})
+                                   .record();
+    EXPECT_EQ(full.device, "serial-number:A1");
+    EXPECT_EQ(full.intervalSeconds, 5);
+    EXPECT_TRUE(full.repeat && full.exitOnUnplug && !full.download);
+    EXPECT_EQ(full.duration, 1500ms);
+    EXPECT_EQ(full.count, 10);
+    EXPECT_EQ(full.format, ReadingOutput::Format::JsonLines);
+    const RecordOptions plain = parsed(Program::Instrument, {"--record", "--output", "day.jsonl", "--format", "csv"}).record();
+    EXPECT_EQ(plain.format, ReadingOutput::Format::Csv);
+    EXPECT_FALSE(plain.intervalSeconds || plain.repeat || plain.duration || plain.count);
+    EXPECT_EQ(parsed(Program::Instrument, {"--record"}).record().output, "-");
+}
+
 TEST(ProgramCommandLine, HelpListsEachProgramsOwnOptions)
 {
     const QString instrument = parsed(Program::Instrument, {"--help"}).message();
