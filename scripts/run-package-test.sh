@@ -66,6 +66,9 @@ grep -qx 'SUBSYSTEM=="hidraw", ATTRS{product}=="USB to Serial", TAG+="uaccess"' 
 # The installed programs look for the guide in the share folder beside their own.
 [ -f /usr/bin/../share/tq612/TQ-612.chm ] && [ -f /usr/bin/../share/tq612/help/index.html ] \
   || fail "the help guide is not where the installed programs look for it"
+UNIT=/usr/lib/systemd/user/tq612-record@.service
+grep -qx 'ExecStart=/usr/bin/tq612 --record --device=%I' "$UNIT" || fail "$UNIT does not start the installed recorder"
+tq612 --help | grep -q -- '--record' || fail "tq612 --help lists no --record"
 [ -f /usr/share/man/man1/tq612.1.gz ] && [ -f /usr/share/man/man1/tq612-demo.1.gz ] || fail "a manual page is missing"
 
 echo "== license"
