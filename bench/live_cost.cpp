@@ -22,6 +22,7 @@
 //                         [seconds idle, default 30]
 #include "AnsweredMessages.h"
 #include "app/TFCOMM.h"
+#include "record/MeasurementGridView.h"
 #include "record/Recorder.h"
 #include "session/MeasurementSession.h"
 #include "session/ReadingPipeline.h"
@@ -39,7 +40,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -277,7 +277,7 @@ void connectAndRun(TFCOMM& window, const std::function<bool()>& done)
 void prefill(TFCOMM& window, int64_t rows)
 {
     static const QByteArray kDigits[] = {"A253", "A254", "A256", "A255", "B123", "1571", "A0FA"};
-    auto* grid = named<QTableView>(window, "DBGrid1");
+    auto* grid = named<MeasurementGridView>(window, "DBGrid1");
     QAbstractItemModel* model = grid->model();
     QStandardItemModel standIn;
     grid->setModel(&standIn);

@@ -18,6 +18,7 @@
 // shown, so the LCD, the grid and the chart are repainted for each one, as at the cable's pace.
 #include "AnsweredMessages.h"
 #include "app/TFCOMM.h"
+#include "record/MeasurementGridView.h"
 #include "record/Recorder.h"
 #include "session/MeasurementSession.h"
 #include "session/ReadingPipeline.h"
@@ -33,7 +34,6 @@
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QTableView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
@@ -67,15 +67,15 @@ std::unique_ptr<TFCOMM> recordingWindow(int64_t rows, bool shown, const QString&
         window->show();
     QElapsedTimer clock;
     clock.start();
-    QAbstractItemModel* data1 = named<QTableView>(*window, "DBGrid1")->model();
+    QAbstractItemModel* data1 = named<MeasurementGridView>(*window, "DBGrid1")->model();
     QStandardItemModel standIn;
-    named<QTableView>(*window, "DBGrid1")->setModel(&standIn);
+    named<MeasurementGridView>(*window, "DBGrid1")->setModel(&standIn);
     for (int64_t i = 0; i < rows; ++i) {
         window->session().readings().frameClosed(frameFor(i));
         window->LcdDisplay81(1);
     }
-    named<QTableView>(*window, "DBGrid1")->setModel(data1);
-    MeasurementGrid::applyColumnWidths(named<QTableView>(*window, "DBGrid1"));
+    named<MeasurementGridView>(*window, "DBGrid1")->setModel(data1);
+    MeasurementGrid::applyColumnWidths(named<MeasurementGridView>(*window, "DBGrid1"));
     QCoreApplication::processEvents();
     if (rows > 0)
         std::printf("  pre-filled %lld rows through LcdDisplay81 (grid detached) in %.1f s\n", static_cast<long long>(rows),

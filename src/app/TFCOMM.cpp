@@ -29,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
-#include <QTableView>
 #include <QToolButton>
 
 using namespace WidgetFactory;

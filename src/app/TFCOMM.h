@@ -17,11 +17,11 @@ class HidBackend;
 class LcdPanel;
 class LimitSettings;
 class MainMenu;
+class MeasurementGridView;
 class MeasurementSession;
 class UserMessages;
 class QFileDialog;
 class QKeyEvent;
-class QTableView;
 class RecordBar;
 class TForm1;
 class TopBar;
@@ -169,7 +169,7 @@ private:
     TopBar* m_topBar = nullptr;
     LcdPanel* m_lcd = nullptr;
     RecordBar* m_recordBar = nullptr;
-    QTableView* m_grid = nullptr;  // DBGrid1
+    MeasurementGridView* m_grid = nullptr;  // DBGrid1
     ChartPanel* m_chart = nullptr;
     MainMenu* m_menu = nullptr;
     TForm1* m_about = nullptr;            // Form1

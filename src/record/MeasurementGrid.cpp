@@ -1,27 +1,21 @@
 #include "record/MeasurementGrid.h"
 
+#include "record/MeasurementGridView.h"
 #include "record/MeasurementTable.h"
 #include "record/MeasurementTableModel.h"
 #include "widgets/WidgetFactory.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
-#include <QTableView>
 
 namespace MeasurementGrid {
 
-QTableView* create(QWidget* parent)
+MeasurementGridView* create(QWidget* parent)
 {
     using namespace WidgetFactory;
-    auto* grid = placed(new QTableView(parent), "DBGrid1", QRect(0, 186, 337, 363));
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setShowGrid(true);
-    grid->setTabKeyNavigation(false);  // Tab leaves the grid for the record bar
+    // The view is read-only, selects one whole row and leaves Tab to move on to the record bar.
+    auto* grid = placed(new MeasurementGridView(parent), "DBGrid1", QRect(0, 186, 337, 363));
     grid->setFont(pixelFont(QStringLiteral("Arial"), 12));
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(18);
 
     QHeaderView* titles = grid->horizontalHeader();
     titles->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
@@ -31,7 +25,7 @@ QTableView* create(QWidget* parent)
     return grid;
 }
 
-void show(QTableView* view, MeasurementTable* table)
+void show(MeasurementGridView* view, MeasurementTable* table)
 {
     auto* model = new MeasurementTableModel(table, table);
     model->setObjectName(QStringLiteral("Data1"));
@@ -40,14 +34,14 @@ void show(QTableView* view, MeasurementTable* table)
     followCurrentRow(view, table);
 }
 
-void applyColumnWidths(QTableView* view)
+void applyColumnWidths(MeasurementGridView* view)
 {
     constexpr int kWidths[] = {106, 74, 80, 49};
     for (int column = 0; column < 4; ++column)
         view->setColumnWidth(column, kWidths[column]);
 }
 
-void followCurrentRow(QTableView* view, const MeasurementTable* table)
+void followCurrentRow(MeasurementGridView* view, const MeasurementTable* table)
 {
     // The model may show a new row a little after the table made it current, so follow on
     // both signals.

@@ -1,6 +1,6 @@
 #pragma once
 
-class QTableView;
+class MeasurementGridView;
 class QWidget;
 class MeasurementTable;
 
@@ -9,12 +9,12 @@ class MeasurementTable;
 namespace MeasurementGrid {
 
 // DBGrid1, empty until a table is shown in it.
-QTableView* create(QWidget* parent);
+MeasurementGridView* create(QWidget* parent);
 // Shows the table through a read-only model that belongs to the table (Data1), so it goes with
 // it and the grid never reads a gone table.
-void show(QTableView* view, MeasurementTable* table);
+void show(MeasurementGridView* view, MeasurementTable* table);
 
-void applyColumnWidths(QTableView* view);
-void followCurrentRow(QTableView* view, const MeasurementTable* table);
+void applyColumnWidths(MeasurementGridView* view);
+void followCurrentRow(MeasurementGridView* view, const MeasurementTable* table);
 
 }  // namespace MeasurementGrid

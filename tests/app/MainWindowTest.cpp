@@ -4,6 +4,7 @@
 #include "chart/ChartView.h"
 #include "dialogs/PlatformMessageBox.h"
 #include "NamedControl.h"
+#include "record/MeasurementGridView.h"
 #include "widgets/BevelPanel.h"
 #include "WindowTestSupport.h"
 
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -297,8 +297,8 @@ private slots:
         QCOMPARE(started.count(), 1);
         QCOMPARE(named<QLineEdit>(*m_window, "Setmax")->text(), QStringLiteral("40000"));
 
-        named<QTableView>(*m_window, "DBGrid1")->setFocus();
-        QTest::keyClick(named<QTableView>(*m_window, "DBGrid1"), Qt::Key_A, Qt::ControlModifier);
+        named<MeasurementGridView>(*m_window, "DBGrid1")->setFocus();
+        QTest::keyClick(named<MeasurementGridView>(*m_window, "DBGrid1"), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(started.count(), 2);
     }
 
@@ -390,7 +390,7 @@ private slots:
     {
         showAndActivate();
         QStandardItemModel table(2, 4);
-        QTableView* grid = named<QTableView>(*m_window, "DBGrid1");
+        MeasurementGridView* grid = named<MeasurementGridView>(*m_window, "DBGrid1");
         grid->setModel(&table);
         grid->setFocus();
         grid->setCurrentIndex(table.index(0, 0));

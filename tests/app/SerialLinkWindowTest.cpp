@@ -1,5 +1,6 @@
 // The real main window with the simulated thermometer on a pseudo-terminal in COM1's place:
 // the serial controls' handlers, and the frames on their road to the LCD, the table and the chart.
+#include "record/MeasurementGridView.h"
 #include "serial/SerialDriver.h"
 #include "sim/SerialLineThermometer.h"
 #include "sim/SimulatedHidBackend.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -36,7 +36,7 @@ struct SerialRig {
         window->show();
     }
     TSerialPortDriver& port() const { return *named<TSerialPortDriver>(*window, "COMM2"); }
-    QAbstractItemModel& table() const { return *named<QTableView>(*window, "DBGrid1")->model(); }
+    QAbstractItemModel& table() const { return *named<MeasurementGridView>(*window, "DBGrid1")->model(); }
     QString value(int row) const { return table().index(row, 2).data().toString(); }
     bool shown(const char* name) const { return !named<QWidget>(*window, name)->isHidden(); }
 };

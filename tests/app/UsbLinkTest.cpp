@@ -8,6 +8,7 @@
 #include "dialogs/PlatformMessageBox.h"
 #include "link/HidControllerClass.h"
 #include "NamedControl.h"
+#include "record/MeasurementGridView.h"
 #include "session/MeasurementSession.h"
 #include "sim/SimulatedHidBackend.h"
 #include "WindowTestSupport.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -65,7 +65,7 @@ struct Rig {
         named<QCheckBox>(*window, "RecordSI")->setChecked(false);
         window->show();
     }
-    int rows() const { return named<QTableView>(*window, "DBGrid1")->model()->rowCount(); }
+    int rows() const { return named<MeasurementGridView>(*window, "DBGrid1")->model()->rowCount(); }
     std::vector<Received> received() const { return bus->receivedReports(cable); }
     bool connected() const { return named<QToolButton>(*window, "USBCon")->isChecked(); }
     void tickWatchdog()
@@ -180,7 +180,7 @@ private slots:
         QTRY_VERIFY(endsWith(rig.received(), {kStartDownload, kStop}));
         QTRY_COMPARE(rig.rows(), (rowsKept ? before : 0) + 4);
         QVERIFY(!named<QCheckBox>(*rig.window, "RecordSI")->isChecked());
-        const auto* model = named<QTableView>(*rig.window, "DBGrid1")->model();
+        const auto* model = named<MeasurementGridView>(*rig.window, "DBGrid1")->model();
         QCOMPARE(model->index(rig.rows() - 1, 2).data().toString(), QStringLiteral(" 20.8"));  // the dark leading digit stays a blank
         if (!rowsKept)
             QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("1"));
@@ -228,7 +228,7 @@ private slots:
         Rig rig(true, options);
         named<QCheckBox>(*rig.window, "RecallData")->setChecked(download);
         // The cable goes while the fifth row is being recorded, whatever the pace of the readings.
-        const auto* model = named<QTableView>(*rig.window, "DBGrid1")->model();
+        const auto* model = named<MeasurementGridView>(*rig.window, "DBGrid1")->model();
         QStringList shownWhenPulled;
         connect(model, &QAbstractItemModel::rowsInserted, rig.window.get(), [&] {
             if (rig.rows() == 5) {

@@ -5,6 +5,7 @@
 #include "app/TqApplication.h"
 #include "font/LcdFont.h"
 #include "NamedControl.h"
+#include "record/MeasurementGridView.h"
 #include "report/ReportPreview.h"
 #include "sim/SimulatedHidBackend.h"
 #include "WindowTestSupport.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -42,7 +42,7 @@ class WindowPrintTest : public QObject {
     SimulatedHidBackend::DeviceId m_cable = -1;
     std::unique_ptr<TFCOMM> m_window;
 
-    int rows() const { return named<QTableView>(*m_window, "DBGrid1")->model()->rowCount(); }
+    int rows() const { return named<MeasurementGridView>(*m_window, "DBGrid1")->model()->rowCount(); }
 
     // Presses BtPrint; once the preview is up, `whileOpen` runs and the preview is closed.
     PreviewVisit print(const std::function<void()>& whileOpen = {})

@@ -5,6 +5,7 @@
 #include "chart/ChartView.h"
 #include "display/LcdDot.h"
 #include "WindowTestSupport.h"
+#include "record/MeasurementGridView.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -47,11 +47,11 @@ class WindowRecordingTest : public QObject {
 private:
     std::unique_ptr<TFCOMM> m_window;
 
-    QAbstractItemModel* grid() const { return named<QTableView>(*m_window, "DBGrid1")->model(); }
+    QAbstractItemModel* grid() const { return named<MeasurementGridView>(*m_window, "DBGrid1")->model(); }
     QString cell(int row, int column) const { return grid()->index(row, column).data().toString(); }
     int selectedRow() const
     {
-        const QModelIndexList rows = named<QTableView>(*m_window, "DBGrid1")->selectionModel()->selectedRows();
+        const QModelIndexList rows = named<MeasurementGridView>(*m_window, "DBGrid1")->selectionModel()->selectedRows();
         return rows.size() == 1 ? rows.first().row() : -1;
     }
     int64_t chartPoints() const { return named<ChartView>(*m_window)->engine().series(0).count(); }

@@ -10,6 +10,7 @@
 #include "link/HidDevice.h"
 #include "link/LinuxHidBackend.h"
 #include "NamedControl.h"
+#include "record/MeasurementGridView.h"
 #include "session/MeasurementSession.h"
 #include "sim/SimulatedHidBackend.h"
 #include "UnrelatedUhidDevice.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
-#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -153,7 +153,7 @@ private slots:
                                   qPrintable(QString::number(rows()) + " rows; sent " + m_cable->received().join(" | ")),
                                   kSlowGuestMs);
         QTRY_COMPARE_WITH_TIMEOUT(rows(), 10, kSlowGuestMs);
-        const auto* model = named<QTableView>(*m_window, "DBGrid1")->model();
+        const auto* model = named<MeasurementGridView>(*m_window, "DBGrid1")->model();
         QCOMPARE(model->index(9, 2).data().toString(), QStringLiteral(" 21.7"));
         QTRY_COMPARE_WITH_TIMEOUT(m_cable->readingFramesSent(), 10, kSlowGuestMs);
         QVERIFY(history().filter(QStringLiteral("READ OVERFLOW")).isEmpty());
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(this->rows(), rows);
         QVERIFY(rows >= 2);
         QVERIFY(history().contains(QStringLiteral("Removal of USB to Serial")));
-        const QString lastNo = named<QTableView>(*m_window, "DBGrid1")->model()->index(rows - 1, 0).data().toString();
+        const QString lastNo = named<MeasurementGridView>(*m_window, "DBGrid1")->model()->index(rows - 1, 0).data().toString();
         QCOMPARE(messages.shown,
                  QStringList{"The cable was unplugged: recording stopped after reading " + lastNo.trimmed() + "."});
         // Read errors until the removal is noticed, one per wait slice at most, and none after.
@@ -268,7 +268,7 @@ private:
     }
     QToolButton* connectToggle() const { return named<QToolButton>(*m_window, "USBCon"); }
     bool connected() const { return connectToggle()->isChecked(); }
-    int rows() const { return named<QTableView>(*m_window, "DBGrid1")->model()->rowCount(); }
+    int rows() const { return named<MeasurementGridView>(*m_window, "DBGrid1")->model()->rowCount(); }
     QStringList history() const { return lines(*named<QListWidget>(*m_window, "HistoryListBox")); }
     int readErrors() const { return int(history().filter(QStringLiteral("READ ERROR")).size()); }
 

@@ -1,4 +1,5 @@
 #include "record/MeasurementGrid.h"
+#include "record/MeasurementGridView.h"
 #include "record/MeasurementTable.h"
 #include "record/MeasurementTableModel.h"
 
@@ -6,7 +7,6 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QtTest>
 
 class MeasurementTableModelTest : public QObject {
@@ -83,7 +83,7 @@ void MeasurementTableModelTest::gridFollowsTheNewestRowWithGivenColumnWidths()
 {
     MeasurementTable table;
     MeasurementTableModel model(&table);
-    QTableView view;
+    MeasurementGridView view;
     view.setModel(&model);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.resize(337, 363);
@@ -114,7 +114,7 @@ void MeasurementTableModelTest::aLargeTableShowsNewRowsInBatches()
     for (int i = 1; i <= MeasurementTableModel::kLargeTable; ++i)
         table.appendRow(i, "12:00:00", " 25.3", "#");
     QCOMPARE(model.rowCount(), MeasurementTableModel::kLargeTable);  // small tables: row by row
-    QTableView view;
+    MeasurementGridView view;
     view.setModel(&model);
     MeasurementGrid::followCurrentRow(&view, &table);
 
