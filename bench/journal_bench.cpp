@@ -83,7 +83,7 @@ bool fillLargeJournal(const QString& path)
 {
     const QDateTime start(QDate(2026, 12, 1), QTime(8, 0), Qt::OffsetFromUTC, 3600);
     JournalDatabase journal(path);
-    const int64_t recording = journal.createRecording(start);
+    const int64_t recording = journal.createRecording(start, {});
     for (int first = 0; first < kLargeRows; first += kFillBatch) {
         journal.begin();
         for (int i = first; i < first + kFillBatch; ++i)

@@ -25,6 +25,12 @@ QString dateTimeText(const QDateTime& at)
     return at.isValid() ? QString::fromLatin1(isoDateTimeWithOffset(at)) : QStringLiteral("-");
 }
 
+// A dash when none was chosen, so that every line has a word in every column.
+QString deviceText(const JournalRecording& recording)
+{
+    return recording.device.isEmpty() ? QStringLiteral("-") : recording.device;
+}
+
 QString savedText(const JournalRecording& recording)
 {
     // A recording saved part of the way is neither: the rows recorded after the save are not safe.
@@ -106,12 +112,14 @@ int RecordingCommands::list()
             print(QStringLiteral("No recordings yet in the journal %1.\n").arg(m_journalPath));
             return 0;
         }
-        std::vector<QStringList> lines{{QStringLiteral("ID"), QStringLiteral("First"), QStringLiteral("Last"),
-                                        QStringLiteral("Rows"), QStringLiteral("Saved")}};
+        std::vector<QStringList> lines{{QStringLiteral("ID"), QStringLiteral("Origin"), QStringLiteral("Device"),
+                                        QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Rows"),
+                                        QStringLiteral("Saved")}};
         for (const JournalRecording& recording : recordings)
-            lines.push_back({QString::number(recording.id), dateTimeText(recording.first),
-                             dateTimeText(recording.last), QString::number(recording.rows), savedText(recording)});
-        print(aligned(lines, {true, false, false, true, false}));
+            lines.push_back({QString::number(recording.id), originName(recording.origin), deviceText(recording),
+                             dateTimeText(recording.first), dateTimeText(recording.last),
+                             QString::number(recording.rows), savedText(recording)});
+        print(aligned(lines, {true, false, false, false, false, true, false}));
         return 0;
     } catch (const JournalError& error) {
         return fail(QStringLiteral("cannot read the journal %1: %2").arg(m_journalPath, QString::fromUtf8(error.what())));

@@ -23,8 +23,9 @@ public:
     RecordingCommands(const QString& programName, const QString& journalFolder, std::FILE* out,
                       std::FILE* errors, const FileSystem& files = systemFileSystem());
 
-    // A header line, then one line per recording: its id, the date and time of its first and
-    // last rows, its number of rows, and whether it was saved.
+    // A header line, then one line per recording: its id, the program that made it (window or
+    // recorder) and the instrument it was bound to, the date and time of its first and last
+    // rows, its number of rows, and whether it was saved.
     int list();
     // A name ending in .csv (any case) gets comma-separated values (RecordingCsv); any other name
     // the table's own formats, chosen by the name as the window's Save chooses them. The file is

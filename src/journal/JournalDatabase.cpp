@@ -25,8 +25,17 @@ CREATE TABLE recordings(
   started INTEGER NOT NULL,
   updated INTEGER NOT NULL,
   status TEXT NOT NULL DEFAULT 'recording',
-  saved_rows INTEGER NOT NULL DEFAULT 0
+  saved_rows INTEGER NOT NULL DEFAULT 0,
+  device TEXT NOT NULL DEFAULT '',
+  origin TEXT NOT NULL DEFAULT 'window'
 );
+)sql";
+
+// Version 2 knew neither the instrument nor the program: its recordings were all made by the
+// window, which chose no instrument of its own before.
+const char* const kAddSources = R"sql(
+ALTER TABLE recordings ADD COLUMN device TEXT NOT NULL DEFAULT '';
+ALTER TABLE recordings ADD COLUMN origin TEXT NOT NULL DEFAULT 'window';
 )sql";
 
 const char* const kSchema = R"sql(
@@ -204,23 +213,28 @@ JournalDatabase::JournalDatabase(const QString& path, Access access) : m_file(QF
         if (found > kSchemaVersion)
             throw JournalError(JournalError::Kind::Newer, "the journal was written by a newer version of the program");
         m_empty = found == 0;
+        m_version = found;
         if (access == Access::ReadWrite && found < kSchemaVersion) {
             begin();
             if (found == 0) {
                 exec(kRecordingsTable, "setting up the journal");
                 exec(kSchema, "setting up the journal");
-            } else {
-                // Only the recordings' ids changed: they are copied into a table that never
-                // hands out an id twice.
+            } else if (found == 1) {
+                // The recordings' ids are copied into a table that never hands out an id twice.
                 exec("ALTER TABLE recordings RENAME TO recordings_v1", "setting up the journal");
                 exec(kRecordingsTable, "setting up the journal");
-                exec("INSERT INTO recordings SELECT id, started, updated, status, saved_rows FROM recordings_v1;"
+                exec("INSERT INTO recordings(id, started, updated, status, saved_rows) "
+                     "SELECT id, started, updated, status, saved_rows FROM recordings_v1;"
                      "DROP TABLE recordings_v1;",
                      "setting up the journal");
+            } else {
+                exec(kAddSources, "setting up the journal");
             }
-            exec("PRAGMA user_version=2", "setting up the journal");
+            exec(QByteArray("PRAGMA user_version=" + QByteArray::number(kSchemaVersion)).constData(),
+                 "setting up the journal");
             commit();
             m_empty = false;
+            m_version = kSchemaVersion;
         }
         if (access == Access::ReadWrite)
             m_append = prepare("INSERT INTO readings(recording, seq, no, time, value_text, unit_text, taken_at, "
@@ -282,11 +296,14 @@ void JournalDatabase::rollback() noexcept
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-int64_t JournalDatabase::createRecording(const QDateTime& now)
+int64_t JournalDatabase::createRecording(const QDateTime& now, const JournalSource& source)
 {
-    Statement insert{prepare("INSERT INTO recordings(started, updated) VALUES(?, ?)", "writing the journal")};
+    Statement insert{prepare("INSERT INTO recordings(started, updated, device, origin) VALUES(?, ?, ?, ?)",
+                             "writing the journal")};
     sqlite3_bind_int64(insert, 1, now.toMSecsSinceEpoch());
     sqlite3_bind_int64(insert, 2, now.toMSecsSinceEpoch());
+    bindText(insert, 3, source.device.toUtf8());
+    bindText(insert, 4, originName(source.origin).toUtf8());
     const int result = sqlite3_step(insert);
     if (result != SQLITE_DONE)
         fail(result, "writing the journal");
@@ -345,15 +362,17 @@ std::vector<JournalRecording> JournalDatabase::recordings()
         return {};
     // A recording's rows are numbered from 0 without gaps, so its last row tells their number
     // without reading them all.
-    Statement select{prepare(
-        "SELECT r.id, r.status, r.saved_rows, l.seq, "
-        "  f.taken_at, f.utc_offset, l.taken_at, l.utc_offset "
-        "FROM recordings r "
-        "LEFT JOIN readings f ON f.recording = r.id AND f.seq = 0 "
-        "LEFT JOIN readings l ON l.recording = r.id "
-        "  AND l.seq = (SELECT max(seq) FROM readings WHERE recording = r.id) "
-        "ORDER BY r.id",
-        "reading the journal")};
+    // A journal older than the recordings' sources, read as it is, holds only the window's.
+    constexpr int kSourcesKeptSince = 3;
+    const QByteArray source = m_version >= kSourcesKeptSince ? "r.device, r.origin" : "'', 'window'";
+    const QByteArray sql = "SELECT r.id, r.status, r.saved_rows, l.seq, "
+                           "  f.taken_at, f.utc_offset, l.taken_at, l.utc_offset, " + source + " "
+                           "FROM recordings r "
+                           "LEFT JOIN readings f ON f.recording = r.id AND f.seq = 0 "
+                           "LEFT JOIN readings l ON l.recording = r.id "
+                           "  AND l.seq = (SELECT max(seq) FROM readings WHERE recording = r.id) "
+                           "ORDER BY r.id";
+    Statement select{prepare(sql.constData(), "reading the journal")};
     std::vector<JournalRecording> found;
     int result;
     while ((result = sqlite3_step(select)) == SQLITE_ROW) {
@@ -367,6 +386,8 @@ std::vector<JournalRecording> JournalDatabase::recordings()
             recording.first = dateTimeOf(sqlite3_column_int64(select, 4), sqlite3_column_int(select, 5));
         if (sqlite3_column_type(select, 6) != SQLITE_NULL)
             recording.last = dateTimeOf(sqlite3_column_int64(select, 6), sqlite3_column_int(select, 7));
+        recording.device = QString::fromUtf8(textView(select, 8));
+        recording.origin = originNamed(QString::fromUtf8(textView(select, 9)));
         found.push_back(recording);
     }
     if (result != SQLITE_DONE)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "journal/JournalSource.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -34,6 +36,8 @@ struct JournalRecording {
     int64_t rows = 0;
     int64_t savedRows = 0;  // rows 0 .. savedRows - 1 went into a saved file
     QString status;         // "recording", "emptied", "declined"
+    QString device;         // the instrument it was recorded from, as its JournalSource named it
+    JournalOrigin origin = JournalOrigin::Window;
     bool saved() const { return rows > 0 && savedRows >= rows; }
 };
 
@@ -51,15 +55,16 @@ private:
 // The recording journal's SQLite database: its schema, and the statements that write and read
 // it. One connection per thread; every failure throws JournalError.
 //
-// Schema (user_version 2; version 1 differed only in letting a removed recording's id be used again):
+// Schema (user_version 3; version 2 lacked device and origin, which its recordings take as '' and
+// 'window', and version 1 also let a removed recording's id be used again):
 //   recordings(id INTEGER PRIMARY KEY AUTOINCREMENT, started INTEGER, updated INTEGER, status TEXT,
-//              saved_rows INTEGER)                         -- times in ms since 1970 UTC
+//              saved_rows INTEGER, device TEXT, origin TEXT)  -- times in ms since 1970 UTC
 //   readings(recording, seq, no, time, value_text, unit_text, taken_at, utc_offset, value, unit)
 //            PRIMARY KEY (recording, seq), WITHOUT ROWID   -- seq: the row's place, from 0, without gaps
 //   readings_iso: a view of readings with taken_at as ISO 8601 text with its UTC offset
 class JournalDatabase {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     enum class Access {
         // Creates the file (0600) and its schema as needed, in WAL mode with full syncs.
@@ -71,7 +76,8 @@ public:
     };
 
     // Opens the database and checks its schema: a database from a newer version throws Newer,
-    // one that is no database Corrupt. A link in place of the file (or of its write-ahead log)
+    // one that is no database Corrupt. One from an older version is brought up to this one, in one
+    // transaction, when opened ReadWrite, and read as it is when opened ReadOnly. A link in place of the file (or of its write-ahead log)
     // is never followed: it throws Corrupt, so it is set aside like a damaged file.
     explicit JournalDatabase(const QString& path, Access access = Access::ReadWrite);
     ~JournalDatabase();
@@ -91,8 +97,8 @@ public:
     int logPages() const { return m_logPages; }
     void rollback() noexcept;
 
-    // A new recording, started now; its id was never used before in this database.
-    int64_t createRecording(const QDateTime& now);
+    // A new recording from `source`, started now; its id was never used before in this database.
+    int64_t createRecording(const QDateTime& now, const JournalSource& source);
     // No recording created from now on gets an id at or below `id`: ids that lock files beside
     // the database may still name are never handed out again, even by a new database.
     void keepIdsAbove(int64_t id);
@@ -132,6 +138,7 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_append = nullptr;
     bool m_empty = false;  // a file without the journal's tables, read only
+    int m_version = 0;     // of the schema the file holds: older than kSchemaVersion only when read only
     int m_logPages = 0;
     QByteArray m_file;
     QByteArray m_unlockedState;  // of the file when read without locks; empty otherwise

@@ -44,6 +44,7 @@ struct Listed {
     QDateTime started;
     QByteArray status;
     int64_t savedRows = 0;
+    JournalSource source;
 };
 
 // The damaged journal, read only: everything in it that can still be read, and nothing else.
@@ -70,12 +71,10 @@ public:
     std::map<int64_t, std::optional<Listed>> recordings()
     {
         std::map<int64_t, std::optional<Listed>> found;
-        if (Query list{m_db, "SELECT id, started, status, saved_rows FROM recordings WHERE id >= ?1 ORDER BY id"}) {
-            SkippingScan scan(list, kNoBound);
-            for (bool more = scan.seek(0); more; more = scan.next())
-                found[scan.key()] = Listed{QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(list, 1), Qt::UTC),
-                                           textColumn(list, 2), sqlite3_column_int64(list, 3)};
-        }
+        // A journal from before the recordings' sources were kept holds only the window's.
+        if (!list(found, "SELECT id, started, status, saved_rows, device, origin FROM recordings WHERE id >= ?1 "
+                         "ORDER BY id"))
+            list(found, "SELECT id, started, status, saved_rows, '', 'window' FROM recordings WHERE id >= ?1 ORDER BY id");
         // One seek to each recording's first row, not a walk over all of them.
         if (Query named{m_db, "SELECT recording FROM readings WHERE recording >= ?1 ORDER BY recording"}) {
             SkippingScan scan(named, kNoBound);
@@ -125,6 +124,22 @@ public:
     }
 
 private:
+    // False when the statement, which lists id, started, status, saved_rows, device and origin,
+    // cannot even be prepared.
+    bool list(std::map<int64_t, std::optional<Listed>>& found, const char* sql)
+    {
+        Query select{m_db, sql};
+        if (!select)
+            return false;
+        SkippingScan scan(select, kNoBound);
+        for (bool more = scan.seek(0); more; more = scan.next())
+            found[scan.key()] = Listed{QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(select, 1), Qt::UTC),
+                                       textColumn(select, 2), sqlite3_column_int64(select, 3),
+                                       {QString::fromUtf8(textColumn(select, 4)),
+                                        originNamed(QString::fromUtf8(textColumn(select, 5)))}};
+        return true;
+    }
+
     sqlite3* m_db = nullptr;
 };
 
@@ -138,7 +153,8 @@ SalvagedRecording copyRecording(DamagedJournal& damaged, int64_t damagedId, cons
     const int64_t highestSeq = rowCount ? *rowCount - 1 : damaged.rowsAtMost();
     damaged.forEachRow(damagedId, highestSeq, [&](int64_t seq, const JournalRow& row) {
         if (copied.id == 0)
-            copied.id = into.createRecording(listed ? listed->started : row.takenAt);
+            copied.id = into.createRecording(listed ? listed->started : row.takenAt,
+                                             listed ? listed->source : JournalSource{});
         into.appendRow(copied.id, copied.rows++, row);
         if (seq < savedRows)
             ++stillSaved;

@@ -23,8 +23,10 @@ struct JournalSalvage {
 };
 
 // Copies the readable rows of every unsaved recording of the damaged journal at damagedPath
-// (with its write-ahead log beside it, if any) into `into`, each as a new recording, in one
-// transaction; the rows of the old recording that went into a saved file stay marked as saved.
+// (with its write-ahead log beside it, if any) into `into`, each as a new recording of the same
+// source, in one transaction; the rows of the old recording that went into a saved file stay
+// marked as saved. A recording missing from the damaged list is taken as the window's, of no
+// chosen instrument, as every recording was before their sources were kept.
 // When the damaged journal's list of recordings cannot be read, every recording found among its
 // readings is taken as unsaved: offering too much beats losing readings. Nothing that cannot be
 // read in the damaged file throws (it is counted as unreadable); only a failure of `into` throws

@@ -88,6 +88,13 @@ int64_t highestLockedId(const QString& folder)
     return highest;
 }
 
+// Only a window restores, and only what a window of its own instrument recorded.
+bool offeredTo(const JournalRecording& recording, const JournalSource& source)
+{
+    return source.origin == JournalOrigin::Window && recording.origin == JournalOrigin::Window
+           && recording.device == source.device;
+}
+
 QString readingsText(int64_t count)
 {
     return count == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(count);
@@ -103,8 +110,11 @@ QString RecordingJournal::defaultFolder()
     return state + QStringLiteral("/tq612");
 }
 
-RecordingJournal::RecordingJournal(const QString& folder, QObject* parent)
-    : QObject(parent), m_folder(folder), m_path(folder + QLatin1Char('/') + QLatin1String(kFileName))
+RecordingJournal::RecordingJournal(const QString& folder, JournalSource source, QObject* parent)
+    : QObject(parent),
+      m_folder(folder),
+      m_path(folder + QLatin1Char('/') + QLatin1String(kFileName)),
+      m_source(std::move(source))
 {
     m_writer = std::thread([this] { writeLoop(); });
     hand({Command::Open, {}, 0, 0});
@@ -361,7 +371,7 @@ void RecordingJournal::apply(const Command& command)
         break;
     case Command::Append:
         if (m_position.recording == 0) {
-            const int64_t created = m_database->createRecording(now());
+            const int64_t created = m_database->createRecording(now(), m_source);
             std::unique_ptr<RecordingLock> lock = RecordingLock::tryTake(lockPath(created));
             if (!lock)
                 throw JournalError(JournalError::Kind::Other, "the lock of a new recording is held by another program");
@@ -426,7 +436,7 @@ std::optional<JournalRecording> RecordingJournal::findUnsaved()
         m_afterCommit.push_back(std::move(m_claim));
     const std::vector<JournalRecording> all = m_database->recordings();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (it->status != QLatin1String("recording"))
+        if (it->status != QLatin1String("recording") || !offeredTo(*it, m_source))
             continue;
         // A recording whose lock can be taken belongs to no running program; taking it claims
         // it, so no other copy offers it while this one asks.

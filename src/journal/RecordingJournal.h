@@ -51,17 +51,19 @@ public:
     static QString defaultFolder();
 
     // Opens the database in folder (created 0700) on the writer thread, creating it as needed;
-    // returns at once.
-    explicit RecordingJournal(const QString& folder, QObject* parent = nullptr);
+    // returns at once. Every recording it starts is marked as made from `source`.
+    explicit RecordingJournal(const QString& folder, JournalSource source = {}, QObject* parent = nullptr);
     // Writes what was handed over (one last try while the journal fails), then stops the writer.
     ~RecordingJournal() override;
 
     // Whether rows handed over reach the disk now.
     bool keeping() const { return !m_failing.load(); }
 
-    // The last recording an earlier run left with rows neither saved nor emptied, now claimed by
-    // this program until adopt(), decline() or leaveOffered(); none when its last recording was
-    // saved or another running program holds it. Waits for what was handed over.
+    // The last recording an earlier window of the same instrument (the same source) left with rows
+    // neither saved nor emptied, now claimed by this program until adopt(), decline() or
+    // leaveOffered(); none when that recording was saved or another running program holds it.
+    // The recorder's recordings are never offered: nobody was there to save them, and they stay
+    // in the journal to be exported. Waits for what was handed over.
     std::optional<JournalRecording> unsavedRecording();
     std::vector<JournalRow> rowsOf(int64_t recording);
     // The table's texts of the recording's rows, in order, read whole or not at all: false, with
@@ -132,6 +134,7 @@ private:
     // Set before the writer starts and never changed, so both threads read them without a lock.
     QString m_folder;
     QString m_path;
+    JournalSource m_source;
     // Written by the writer as an episode of failing starts and ends, read by the GUI thread
     // (keeping(), unkeptRows()) at any time: a lone flag, so atomic rather than under m_mutex.
     std::atomic<bool> m_failing{false};

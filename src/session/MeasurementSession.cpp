@@ -41,7 +41,8 @@ QString restoreQuestion(const JournalRecording& recording)
 }  // namespace
 
 MeasurementSession::MeasurementSession(const SessionPorts& ports, std::shared_ptr<HidBackend> hidBackend,
-                                       ComPortPaths comPorts, const QString& journalFolder, QObject* parent)
+                                       ComPortPaths comPorts, const QString& journalFolder, QObject* parent,
+                                       const JournalSource& journalSource)
     : QObject(parent), m_ports(ports)
 {
     setObjectName(QStringLiteral("MeasurementSession"));
@@ -83,7 +84,7 @@ MeasurementSession::MeasurementSession(const SessionPorts& ports, std::shared_pt
     startMeasurementState();
 
     if (!journalFolder.isEmpty()) {
-        m_journal = new RecordingJournal(journalFolder, this);
+        m_journal = new RecordingJournal(journalFolder, journalSource, this);
         connect(m_journal, &RecordingJournal::failed, this,
                 [&messages](const QString& reason) { messages.tell(reason, MessageTone::Warning); });
         connect(m_journal, &RecordingJournal::recovered, this,

@@ -5,6 +5,7 @@
 #include "display/FrameDecoder.h"
 #include "record/Recorder.h"
 #include "serial/ComPortPaths.h"
+#include "journal/JournalSource.h"
 #include "session/SessionPorts.h"
 
 #include <QObject>
@@ -34,10 +35,12 @@ class MeasurementSession : public QObject, private RecorderHost {
 public:
     // The HID backend is the platform's unless another one (a simulated bus) is given; the
     // serial ports are the on-board ones unless other paths are given. Every recorded row is
-    // kept in the recording journal in journalFolder; without a folder nothing is kept. Lists
-    // the HID devices present at once, through the ports.
+    // kept in the recording journal in journalFolder, in recordings marked as made from
+    // journalSource; without a folder nothing is kept. Lists the HID devices present at once,
+    // through the ports.
     MeasurementSession(const SessionPorts& ports, std::shared_ptr<HidBackend> hidBackend, ComPortPaths comPorts,
-                       const QString& journalFolder = {}, QObject* parent = nullptr);
+                       const QString& journalFolder = {}, QObject* parent = nullptr,
+                       const JournalSource& journalSource = {});
     // Gives the claimed devices back and stops their readers first, while the ports they reach
     // still exist.
     ~MeasurementSession() override;

@@ -161,8 +161,9 @@ std::string listedAndExported(const QString& folder, const QString& csv)
 
 class RecordingCommandsTest : public ::testing::Test {
 protected:
-    // Four recordings: 1 emptied unsaved, 2 saved then emptied, 3 declined by a later run, and
-    // 4, in another offset from UTC, saved after its first row and left as it was.
+    // Four recordings: 1 emptied unsaved, 2 saved then emptied, 3 declined by a later run, all
+    // three by a window without a chosen instrument, and 4, by the recorder bound to an
+    // instrument, in another offset from UTC, saved after its first row and left as it was.
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
@@ -177,16 +178,19 @@ protected:
             journal.startNewRecording();
             journal.append(reading(1, 30.0));
         }
-        RecordingJournal later(folder());
-        const std::optional<JournalRecording> offered = later.unsavedRecording();
-        ASSERT_TRUE(offered && offered->id == 3);
-        later.decline(3);
+        {
+            RecordingJournal later(folder());
+            const std::optional<JournalRecording> offered = later.unsavedRecording();
+            ASSERT_TRUE(offered && offered->id == 3);
+            later.decline(3);
+        }
+        RecordingJournal recorder(folder(), {QStringLiteral("serial-number:ABC123"), JournalOrigin::Recorder});
         JournalRow noValue = reading(8, 0, -18000);
         noValue.value.reset();
         noValue.unit = "F";
-        later.append(reading(7, -4.25, -18000));
-        later.markSaved(later.savePoint());
-        later.append(noValue);
+        recorder.append(reading(7, -4.25, -18000));
+        recorder.markSaved(recorder.savePoint());
+        recorder.append(noValue);
     }
 
     QString folder() const { return m_folder.path(); }
@@ -207,11 +211,11 @@ TEST_F(RecordingCommandsTest, ListsEveryRecordingWithItsTimesRowsAndWhetherSaved
 {
     EXPECT_EQ(run([](RecordingCommands& c) { return c.list(); }), 0);
     EXPECT_EQ(m_out.text(),
-              "ID  First                          Last                           Rows  Saved\n"
-              " 1  2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:17.250+01:00     2  not saved, emptied\n"
-              " 2  2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:18.250+01:00     3  saved, emptied\n"
-              " 3  2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:16.250+01:00     1  not saved, declined\n"
-              " 4  2026-12-10T13:14:22.250-05:00  2026-12-10T13:14:23.250-05:00     2  1 of 2 saved\n");
+              "ID  Origin    Device                First                          Last                           Rows  Saved\n"
+              " 1  window    -                     2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:17.250+01:00     2  not saved, emptied\n"
+              " 2  window    -                     2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:18.250+01:00     3  saved, emptied\n"
+              " 3  window    -                     2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:16.250+01:00     1  not saved, declined\n"
+              " 4  recorder  serial-number:ABC123  2026-12-10T13:14:22.250-05:00  2026-12-10T13:14:23.250-05:00     2  1 of 2 saved\n");
     EXPECT_EQ(m_errors.text(), "");
 }
 
@@ -409,8 +413,8 @@ TEST(RecordingCommandsOnlyRead, NothingChangesOnDiskAndAReadOnlyMountReadsAlike)
         const QString csv = outputs.filePath(QStringLiteral("one.csv"));
         const std::string expected =
             c.holdsTheRows ? "exit 0\n"
-                             "ID  First                          Last                           Rows  Saved\n"
-                             " 1  2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:17.250+01:00     2  not saved\n"
+                             "ID  Origin  Device  First                          Last                           Rows  Saved\n"
+                             " 1  window  -       2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:17.250+01:00     2  not saved\n"
                              "exit 0\nSaved recording 1 (2 rows) to " + csv.toStdString() + ".\n"
                              "No,Date and time,Value,Unit\r\n"
                              "1,2026-12-10T13:14:16.250+01:00,20,\u00B0C\r\n"

@@ -46,6 +46,13 @@ QDateTime startedOf(int recording)
     return original(recording, 0).takenAt.addSecs(-60);
 }
 
+// Each recording of its own program and instrument, so that a copy given another source shows.
+JournalSource sourceOf(int recording)
+{
+    return recording % 2 ? JournalSource{QStringLiteral("usb:1-1.%1").arg(recording), JournalOrigin::Recorder}
+                         : JournalSource{QStringLiteral("/dev/ttyUSB%1").arg(recording), JournalOrigin::Window};
+}
+
 // Zeroes pages first to last, or to the end of the file, whichever comes first.
 void zeroPages(const QString& path, int first, int last)
 {
@@ -88,7 +95,7 @@ QString writeDamagedJournal(const QTemporaryDir& folder, Damage damage)
         JournalDatabase journal(path);
         journal.begin();
         for (int r = 0; r < int(std::size(kPlanned)); ++r) {
-            const int64_t id = journal.createRecording(startedOf(r));
+            const int64_t id = journal.createRecording(startedOf(r), sourceOf(r));
             for (int64_t seq = 0; seq < kPlanned[r].rows; ++seq)
                 journal.appendRow(id, seq, original(r, seq));
             journal.setSavedRows(id, kPlanned[r].savedRows, kNow);
@@ -224,6 +231,10 @@ private slots:
             QCOMPARE(copied[i].savedRows, listRead ? int64_t(stillSaved) : 0);
             QCOMPARE(number(freshDb, "SELECT started FROM recordings WHERE id = ?1", salvaged.id),
                      (listRead ? startedOf(r) : expected.front().takenAt).toMSecsSinceEpoch());
+            // Without the list, the window's, of no chosen instrument, as before sources were kept.
+            const JournalSource source = listRead ? sourceOf(r) : JournalSource{};
+            QCOMPARE(copied[i].device, source.device);
+            QVERIFY(copied[i].origin == source.origin);
         }
         sqlite3_close(freshDb);
         QCOMPARE(salvage.rows(), rows);

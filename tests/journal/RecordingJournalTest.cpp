@@ -19,6 +19,46 @@ JournalRow reading(int32_t no, double value, int offsetSeconds = 3600)
     return journalRowAt(no, at, value, " " + QByteArray::number(value, 'f', 1));
 }
 
+// The second version's schema as it was written, with one unsaved recording of `rows`; `more`
+// runs after it.
+void writeSecondVersionJournal(const QString& path, const std::vector<JournalRow>& rows, const char* more = "")
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const char* const schema = R"sql(
+        PRAGMA journal_mode = WAL;
+        CREATE TABLE recordings(id INTEGER PRIMARY KEY AUTOINCREMENT, started INTEGER NOT NULL,
+                                updated INTEGER NOT NULL, status TEXT NOT NULL DEFAULT 'recording',
+                                saved_rows INTEGER NOT NULL DEFAULT 0);
+        CREATE TABLE readings(recording INTEGER NOT NULL REFERENCES recordings(id), seq INTEGER NOT NULL,
+                              no INTEGER, time TEXT, value_text TEXT, unit_text TEXT, taken_at INTEGER NOT NULL,
+                              utc_offset INTEGER NOT NULL, value REAL, unit TEXT, PRIMARY KEY(recording, seq))
+                              WITHOUT ROWID;
+        INSERT INTO recordings(started, updated, saved_rows) VALUES(0, 0, 1);
+        PRAGMA user_version = 2;
+    )sql";
+    QCOMPARE(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO readings VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
+    int seq = 0;
+    for (const JournalRow& row : rows) {
+        sqlite3_reset(insert);
+        sqlite3_bind_int(insert, 1, seq++);
+        sqlite3_bind_int(insert, 2, *row.no);
+        sqlite3_bind_text(insert, 3, row.time.constData(), int(row.time.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, row.valueText.constData(), int(row.valueText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 5, row.unitText.constData(), int(row.unitText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 6, row.takenAt.toMSecsSinceEpoch());
+        sqlite3_bind_int(insert, 7, row.takenAt.offsetFromUtc());
+        sqlite3_bind_double(insert, 8, *row.value);
+        sqlite3_bind_text(insert, 9, row.unit.constData(), int(row.unit.size()), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+    }
+    sqlite3_finalize(insert);
+    QCOMPARE(sqlite3_exec(db, more, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 QString one(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* statement = nullptr;
@@ -128,7 +168,7 @@ private slots:
             ALTER TABLE recordings RENAME TO current;
             CREATE TABLE recordings(id INTEGER PRIMARY KEY, started INTEGER NOT NULL, updated INTEGER NOT NULL,
                                     status TEXT NOT NULL DEFAULT 'recording', saved_rows INTEGER NOT NULL DEFAULT 0);
-            INSERT INTO recordings SELECT * FROM current;
+            INSERT INTO recordings SELECT id, started, updated, status, saved_rows FROM current;
             DROP TABLE current;
             DELETE FROM sqlite_sequence;
             PRAGMA user_version = 1;)sql", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -147,7 +187,7 @@ private slots:
         {
             sqlite3* handle = nullptr;
             sqlite3_open(QFile::encodeName(journal.path()).constData(), &handle);
-            QCOMPARE(one(handle, "PRAGMA user_version"), QStringLiteral("2"));
+            QCOMPARE(one(handle, "PRAGMA user_version"), QStringLiteral("3"));
             sqlite3_exec(handle, "DELETE FROM readings WHERE recording = 2; DELETE FROM recordings WHERE id = 2;",
                          nullptr, nullptr, nullptr);
             sqlite3_close(handle);
@@ -156,6 +196,106 @@ private slots:
         journal.flush();
         JournalDatabase database(journal.path(), JournalDatabase::Access::ReadOnly);
         QCOMPARE(database.recordings().back().id, int64_t(3));
+    }
+
+    // A second version's journal is brought up to this one when first opened: its recordings keep
+    // their rows and become the window's, of no chosen instrument, as every one of them was, so
+    // the window still offers the unsaved one.
+    void aSecondVersionJournalIsTakenOverAsTheWindows()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(RecordingJournal::kFileName);
+        const std::vector<JournalRow> written{reading(1, 20.0), reading(2, -4.5, -18000), reading(3, 21.5)};
+        writeSecondVersionJournal(path, written);
+
+        RecordingJournal journal(folder.path());
+        const std::optional<JournalRecording> offered = journal.unsavedRecording();
+        QVERIFY(offered);
+        QCOMPARE(offered->id, int64_t(1));
+        QCOMPARE(offered->rows, int64_t(3));
+        QCOMPARE(offered->savedRows, int64_t(1));
+        QCOMPARE(offered->device, QString());
+        QVERIFY(offered->origin == JournalOrigin::Window);
+        const std::vector<JournalRow> read = journal.rowsOf(1);
+        QVERIFY(read == written);
+        QCOMPARE(read[1].takenAt.offsetFromUtc(), -18000);
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        QCOMPARE(one(db, "PRAGMA user_version"), QStringLiteral("3"));
+        QCOMPARE(one(db, "SELECT '[' || device || '] ' || origin FROM recordings"), QStringLiteral("[] window"));
+        sqlite3_close(db);
+    }
+
+    // A conversion that fails half-way leaves the journal as it was, still of the second version.
+    void aConversionThatFailsChangesNothing()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(RecordingJournal::kFileName);
+        // A column of the new name already there: the second of the conversion's steps fails.
+        writeSecondVersionJournal(path, {reading(1, 20.0)}, "ALTER TABLE recordings ADD COLUMN origin TEXT");
+        QVERIFY_THROWS_EXCEPTION(JournalError, JournalDatabase{path});
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        QCOMPARE(one(db, "PRAGMA user_version"), QStringLiteral("2"));
+        QCOMPARE(one(db, "SELECT count(*) FROM pragma_table_info('recordings') WHERE name = 'device'"),
+                 QStringLiteral("0"));
+        QCOMPARE(one(db, "SELECT count(*) FROM readings"), QStringLiteral("1"));
+        sqlite3_close(db);
+    }
+
+    // Each recording is listed with the source it was made from; a window is offered only what a
+    // window of its own instrument left unsaved, and never a recorder's recording.
+    void offersOnlyAWindowsRecordingOfItsOwnInstrument_data()
+    {
+        QTest::addColumn<QString>("madeWith");
+        QTest::addColumn<bool>("byRecorder");
+        QTest::addColumn<QString>("openedWith");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("window, none chosen") << "" << false << "" << true;
+        QTest::newRow("window, the same") << "usb:1-1.2" << false << "usb:1-1.2" << true;
+        QTest::newRow("window, another") << "usb:1-1.2" << false << "usb:1-1.3" << false;
+        QTest::newRow("window, then none chosen") << "serial-number:ABC123" << false << "" << false;
+        QTest::newRow("window, none chosen then one") << "" << false << "/dev/ttyUSB0" << false;
+        QTest::newRow("recorder, the same") << "serial-number:ABC123" << true << "serial-number:ABC123" << false;
+        QTest::newRow("recorder, none chosen") << "" << true << "" << false;
+    }
+    void offersOnlyAWindowsRecordingOfItsOwnInstrument()
+    {
+        QFETCH(QString, madeWith);
+        QFETCH(bool, byRecorder);
+        QFETCH(QString, openedWith);
+        QFETCH(bool, offered);
+        QTemporaryDir folder;
+        const JournalSource made{madeWith, byRecorder ? JournalOrigin::Recorder : JournalOrigin::Window};
+        {
+            RecordingJournal journal(folder.path(), made);
+            journal.append(reading(1, 20.0));
+        }
+        const std::vector<JournalRecording> listed =
+            JournalDatabase(folder.filePath(RecordingJournal::kFileName), JournalDatabase::Access::ReadOnly).recordings();
+        QCOMPARE(listed.size(), size_t(1));
+        QCOMPARE(listed[0].device, madeWith);
+        QVERIFY(listed[0].origin == made.origin);
+
+        RecordingJournal window(folder.path(), {openedWith, JournalOrigin::Window});
+        QCOMPARE(window.unsavedRecording().has_value(), offered);
+    }
+
+    // What a recorder, or a window of another instrument, recorded since does not hide the
+    // window's own unsaved recording.
+    void othersLaterRecordingsDoNotHideTheWindowsOwn()
+    {
+        QTemporaryDir folder;
+        const JournalSource own{QStringLiteral("usb:1-1.2"), JournalOrigin::Window};
+        for (const JournalSource& source : {own, JournalSource{own.device, JournalOrigin::Recorder},
+                                            JournalSource{QStringLiteral("usb:1-1.3"), JournalOrigin::Window}}) {
+            RecordingJournal journal(folder.path(), source);
+            journal.append(reading(1, 20.0));
+        }
+        RecordingJournal window(folder.path(), own);
+        const std::optional<JournalRecording> offered = window.unsavedRecording();
+        QVERIFY(offered);
+        QCOMPARE(offered->id, int64_t(1));
     }
 
     void aDeclinedRecordingStaysButIsNotOfferedAgain()
@@ -255,7 +395,7 @@ private slots:
             } else if (action == QLatin1String("list")) {
                 JournalDatabase(path, JournalDatabase::Access::ReadOnly).recordings();
             } else {
-                JournalDatabase(path, JournalDatabase::Access::ReadOnly).createRecording(QDateTime::currentDateTime());
+                JournalDatabase(path, JournalDatabase::Access::ReadOnly).createRecording(QDateTime::currentDateTime(), {});
             }
         } catch (const JournalError& e) {
             error = QString::fromUtf8(e.what());
