@@ -277,6 +277,7 @@ void MeasurementGridView::updateGeometries()
     verticalScrollBar()->setPageStep(wholeRows);
     verticalScrollBar()->setRange(0, std::max(0, rows - wholeRows));
 
+    // Across, the view scrolls by pixels; an arrow step goes as far as a row's height.
     horizontalScrollBar()->setSingleStep(kRowHeight);
     horizontalScrollBar()->setPageStep(size.width());
     horizontalScrollBar()->setRange(0, std::max(0, width - size.width()));
