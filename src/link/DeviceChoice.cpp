@@ -20,10 +20,11 @@ bool isHidNode(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-// "/dev/tty" alone is the process's own terminal, never a meter.
+// "/dev/tty" alone is the process's own terminal, never a meter. A pseudo-terminal stands in for
+// a serial port when the line is bridged from elsewhere, as the simulated serial meter does.
 bool isSerialPortPath(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^/dev/(tty|serial/by-id/)[^/]+$)"));
+    static const QRegularExpression pattern(QStringLiteral(R"(^/dev/(tty[^/]+|pts/[0-9]+|serial/by-id/[^/]+)$)"));
     return pattern.match(text).hasMatch();
 }
 

@@ -9,7 +9,7 @@
 //   usb:1-1.2             the cable in that USB socket (bus and port chain)
 //   serial-number:ABC123  the cable reporting that serial number
 //   /dev/hidraw3          the cable behind that HID node
-//   /dev/ttyUSB0, /dev/serial/by-id/...   a serial port: the meter on a serial line, no HID cable
+//   /dev/ttyUSB0, /dev/serial/by-id/..., /dev/pts/N   a serial line to the meter, no HID cable
 class DeviceChoice {
 public:
     // Empty optional for a text that names no device; error then says why, for the user.

@@ -31,6 +31,7 @@ TEST(DeviceChoice, ParsesTheFourWaysOfNamingADeviceAndExplainsAnythingElse)
         {"/dev/ttyUSB0", true, true, nullptr},
         {"/dev/ttyS1", true, true, nullptr},
         {"/dev/serial/by-id/usb-Maker_Cable_A17-if00-port0", true, true, nullptr},
+        {"/dev/pts/7", true, true, nullptr},
 
         {"", false, false, "names no device"},
         {"usb:", false, false, "usb:1-1.2"},
@@ -47,6 +48,8 @@ TEST(DeviceChoice, ParsesTheFourWaysOfNamingADeviceAndExplainsAnythingElse)
         {"/dev/hidrawX", false, false, "names no device"},
         {"/dev/tty", false, false, "names no device"},
         {"/dev/serial/by-id/", false, false, "names no device"},
+        {"/dev/pts/ptmx", false, false, "names no device"},
+        {"/dev/ttyUSB0/x", false, false, "names no device"},
         {"/dev/sda", false, false, "--list-devices"},
     };
     for (const Case& c : cases) {
