@@ -46,7 +46,8 @@ public:
     void showNotConnected() override {}
 
     // RecordingControls, StartTimeControls
-    bool repeatTicked() const override { return m_options.repeat; }
+    // A download fetches every stored reading, repeats included.
+    bool repeatTicked() const override { return m_options.repeat || m_options.download; }
     bool samplingTicked() const override { return m_sampling; }
     QByteArray intervalText() const override;
     void switchOffSamplingInterval() override { m_sampling = false; }

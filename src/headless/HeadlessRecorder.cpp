@@ -119,6 +119,7 @@ void HeadlessRecorder::startSerialPort()
 {
     m_deviceName = m_options.device;
     m_panels.setSerialConnect(true);
+    m_session->serialLink().attachReceiveHandler();
     m_session->serialLink().connectPort();
     if (!m_session->serialPort().IsPortOpen())
         return fail(QStringLiteral("Cannot open the serial port %1.").arg(m_deviceName));

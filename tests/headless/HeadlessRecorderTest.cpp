@@ -156,7 +156,7 @@ private slots:
         QFETCH(bool, exitOnUnplug);
         QTemporaryDir folder;
         auto bus = fastBus();
-        const auto cable = bus->plugCable(cableAt(20.0), {.serialNumber = QStringLiteral("C3")});
+        const auto cable = bus->plugCable(cableAt(20.0), {.portPath = QStringLiteral("1-4")});
         CapturedStatus said;
         RecordOptions options = recordOptions({}, folder.filePath(QStringLiteral("r.csv")), 8);
         options.exitOnUnplug = exitOnUnplug;
@@ -172,13 +172,13 @@ private slots:
             QCOMPARE(done.takeFirst().value(0).toInt(), int(HeadlessRecorder::Unplugged));
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(said.text().contains(QStringLiteral("Waiting for serial-number:C3")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(said.text().contains(QStringLiteral("Waiting for usb:1-4")), kWaitMs);
         const int64_t before = recorder.recorded();
         bus->replug(cable);
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kWaitMs);
         QCOMPARE(done.takeFirst().value(0).toInt(), int(HeadlessRecorder::Done));
         QVERIFY(before < 8);
-        QVERIFY2(said.text().contains(QStringLiteral("serial-number:C3 is back")), qPrintable(said.text()));
+        QVERIFY2(said.text().contains(QStringLiteral("usb:1-4 is back")), qPrintable(said.text()));
 
         recorder.session().journal()->flush();
         JournalDatabase kept(folder.filePath(RecordingJournal::kFileName), JournalDatabase::Access::ReadOnly);
@@ -187,6 +187,27 @@ private slots:
         const MeasurementTable& table = recorder.session().table();
         for (int row = 1; row < table.rowCount(); ++row)
             QVERIFY(*table.row(row).no() > *table.row(row - 1).no());
+    }
+
+    // Every stored reading comes out, the two equal ones in a row included, and the download's
+    // end mark ends the run.
+    void downloadFetchesEveryStoredReadingAndEnds()
+    {
+        QTemporaryDir folder;
+        auto bus = fastBus();
+        SimulatedCable::Options cable;
+        cable.thermometer.storedReadings = {21.3, 21.4, 21.4, 21.6};
+        bus->plugCable(cable);
+        CapturedStatus said;
+        RecordOptions options = recordOptions({}, folder.filePath(QStringLiteral("stored.csv")), 100);
+        options.repeat = false;
+        options.download = true;
+        HeadlessRecorder recorder({options, bus, {}, folder.path()}, said.status);
+        QSignalSpy done(&recorder, &HeadlessRecorder::finished);
+        recorder.start();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kWaitMs);
+        QCOMPARE(done.takeFirst().value(0).toInt(), int(HeadlessRecorder::Done));
+        QCOMPARE(csvValues(folder.filePath(QStringLiteral("stored.csv"))), (QList<double>{21.3, 21.4, 21.4, 21.6}));
     }
 
     void saysWhyItCannotStart_data()
