@@ -4,6 +4,7 @@
 #include "app/DiagnosticPanel.h"
 #include "app/MainMenu.h"
 #include "app/TopBar.h"
+#include "journal/RecordingJournal.h"
 #include "link/CableConnection.h"
 #include "link/DeviceChoice.h"
 #include "session/MeasurementSession.h"
@@ -26,6 +27,8 @@ void TFCOMM::useDevice(const DeviceChoice& device)
 {
     if (!device.isSerialPort())
         m_session->cable().chooseDevice(device);
+    if (RecordingJournal* journal = m_session->journal())
+        journal->setSource({device.text(), JournalOrigin::Window});
     setWindowTitle(QStringLiteral("%1 - %2").arg(windowTitle(), device.text()));
 }
 

@@ -99,7 +99,9 @@ void HeadlessRecorder::startCable()
                         ? QStringLiteral("No TQ-612 cable is plugged in (see --list-devices).")
                         : QStringLiteral("No cable matches --device %1 (see --list-devices).").arg(m_options.device));
     }
-    m_deviceName = cable.selectedDeviceName();
+    // A chosen cable is named, and waited for, as the user named it: by serial number it may come
+    // back in any socket. Otherwise the recorder binds to the socket of the cable it found.
+    m_deviceName = m_options.device.isEmpty() ? cable.selectedDeviceName() : m_options.device;
     if (!device->ReadWriteAccess()) {
         const QByteArray advice = device->AccessProblem();
         return fail(QStringLiteral("Cannot open %1 for reading and writing.").arg(m_deviceName)
@@ -137,6 +139,8 @@ bool HeadlessRecorder::startRecording()
     m_status.say(QStringLiteral("%1 from %2.")
                      .arg(m_options.download ? QStringLiteral("Downloading") : QStringLiteral("Recording"),
                           m_deviceName));
+    if (RecordingJournal* journal = m_session->journal())
+        journal->setSource({m_deviceName, JournalOrigin::Recorder});
     m_elapsed.start();
     if (m_options.duration)
         m_durationTimer->start(*m_options.duration);

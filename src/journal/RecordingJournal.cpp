@@ -130,6 +130,18 @@ RecordingJournal::~RecordingJournal()
     m_writer.join();
 }
 
+void RecordingJournal::setSource(JournalSource source)
+{
+    std::lock_guard lock(m_mutex);
+    m_source = std::move(source);
+}
+
+JournalSource RecordingJournal::source() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_source;
+}
+
 QString RecordingJournal::lockPath(int64_t recording) const
 {
     return m_folder + QStringLiteral("/recording-%1.lock").arg(recording);
@@ -371,7 +383,7 @@ void RecordingJournal::apply(const Command& command)
         break;
     case Command::Append:
         if (m_position.recording == 0) {
-            const int64_t created = m_database->createRecording(now(), m_source);
+            const int64_t created = m_database->createRecording(now(), source());
             std::unique_ptr<RecordingLock> lock = RecordingLock::tryTake(lockPath(created));
             if (!lock)
                 throw JournalError(JournalError::Kind::Other, "the lock of a new recording is held by another program");
@@ -435,8 +447,9 @@ std::optional<JournalRecording> RecordingJournal::findUnsaved()
     if (m_claim)
         m_afterCommit.push_back(std::move(m_claim));
     const std::vector<JournalRecording> all = m_database->recordings();
+    const JournalSource offeredSource = source();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (it->status != QLatin1String("recording") || !offeredTo(*it, m_source))
+        if (it->status != QLatin1String("recording") || !offeredTo(*it, offeredSource))
             continue;
         // A recording whose lock can be taken belongs to no running program; taking it claims
         // it, so no other copy offers it while this one asks.

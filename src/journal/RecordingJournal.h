@@ -56,6 +56,10 @@ public:
     // Writes what was handed over (one last try while the journal fails), then stops the writer.
     ~RecordingJournal() override;
 
+    // The instrument is known only once it was chosen or found: named before the first row and
+    // before unsavedRecording(), it is what the next recording is marked with and what is offered.
+    void setSource(JournalSource source);
+
     // Whether rows handed over reach the disk now.
     bool keeping() const { return !m_failing.load(); }
 
@@ -134,7 +138,8 @@ private:
     // Set before the writer starts and never changed, so both threads read them without a lock.
     QString m_folder;
     QString m_path;
-    JournalSource m_source;
+    JournalSource source() const;
+    JournalSource m_source;  // under m_mutex: set on the GUI thread, read by the writer
     // Written by the writer as an episode of failing starts and ends, read by the GUI thread
     // (keeping(), unkeptRows()) at any time: a lone flag, so atomic rather than under m_mutex.
     std::atomic<bool> m_failing{false};
@@ -145,7 +150,7 @@ private:
 
     // Shared by the GUI thread and the writer: every member below is read and written only under
     // m_mutex.
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;     // the GUI thread wakes the writer: work, a flush, the stop
     std::condition_variable m_written;  // the writer wakes flush() once a batch is done
     std::vector<Command> m_pending;     // the GUI thread adds, the writer takes them all

@@ -6,6 +6,9 @@
 #include "chart/TChartControl.h"
 #include "dialogs/NewMsgDlg.h"
 #include "dialogs/PlatformMessageBox.h"
+#include "journal/JournalDatabase.h"
+#include "journal/RecordingJournal.h"
+#include "link/DeviceChoice.h"
 #include "link/HidControllerClass.h"
 #include "NamedControl.h"
 #include "record/MeasurementGridView.h"
@@ -18,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -97,6 +101,28 @@ private slots:
         QCOMPARE(lines, (QStringList{"USB to Serial", "USB to Serial (Serial=A17)", "Device VID=046D PID=C077"}));
         QCOMPARE(named<QListWidget>(*rig.window, "DevListBox")->currentRow(), 0);
         QVERIFY(named<QListWidget>(*rig.window, "HistoryListBox")->findItems("Arrival of Device VID=046D PID=C077", Qt::MatchExactly).size() == 1);
+    }
+
+    // A chosen cable is the one selected, even among identical ones; the title names it, and the
+    // window's recordings are marked with it.
+    void aChosenDeviceIsSelectedNamedAndJournalled()
+    {
+        QTemporaryDir folder;
+        auto bus = std::make_shared<SimulatedHidBackend>();
+        bus->plugCable({}, {.portPath = QStringLiteral("1-1.2")});
+        bus->plugCable({}, {.serialNumber = QStringLiteral("B7"), .portPath = QStringLiteral("1-1.3")});
+        TFCOMM window(windowDialogs(), bus, onBoardComPortPath, folder.path());
+        QString error;
+        window.useDevice(*DeviceChoice::parse(QStringLiteral("usb:1-1.3"), error));
+        QVERIFY(window.windowTitle().endsWith(QStringLiteral(" - usb:1-1.3")));
+        QCOMPARE(named<QListWidget>(window, "DevListBox")->currentItem()->text(),
+                 QStringLiteral("USB to Serial (Serial=B7)"));
+
+        window.session().journal()->append(JournalRow{});
+        window.session().journal()->flush();
+        JournalDatabase kept(folder.filePath(RecordingJournal::kFileName), JournalDatabase::Access::ReadOnly);
+        QCOMPARE(kept.recordings().at(0).device, QStringLiteral("usb:1-1.3"));
+        QCOMPARE(kept.recordings().at(0).origin, JournalOrigin::Window);
     }
 
     void theDemoStartsWithTheCableSelected()

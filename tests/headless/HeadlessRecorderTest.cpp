@@ -120,6 +120,8 @@ private slots:
         JournalDatabase kept(folder.filePath(RecordingJournal::kFileName), JournalDatabase::Access::ReadOnly);
         QCOMPARE(kept.recordings().size(), size_t(1));
         QCOMPARE(kept.recordings()[0].rows, int64_t(6));
+        QCOMPARE(kept.recordings()[0].device, device);
+        QCOMPARE(kept.recordings()[0].origin, JournalOrigin::Recorder);
     }
 
     // The meter on a serial line, named by its tty.
