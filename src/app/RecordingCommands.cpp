@@ -31,6 +31,12 @@ QString deviceText(const JournalRecording& recording)
     return recording.device.isEmpty() ? QStringLiteral("-") : recording.device;
 }
 
+// How many rows the broker acknowledged; a dash when the recording was not published.
+QString publishedText(const JournalRecording& recording)
+{
+    return recording.published ? QString::number(*recording.published) : QStringLiteral("-");
+}
+
 QString savedText(const JournalRecording& recording)
 {
     // A recording saved part of the way is neither: the rows recorded after the save are not safe.
@@ -114,12 +120,12 @@ int RecordingCommands::list()
         }
         std::vector<QStringList> lines{{QStringLiteral("ID"), QStringLiteral("Origin"), QStringLiteral("Device"),
                                         QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Rows"),
-                                        QStringLiteral("Saved")}};
+                                        QStringLiteral("Published"), QStringLiteral("Saved")}};
         for (const JournalRecording& recording : recordings)
             lines.push_back({QString::number(recording.id), originName(recording.origin), deviceText(recording),
                              dateTimeText(recording.first), dateTimeText(recording.last),
-                             QString::number(recording.rows), savedText(recording)});
-        print(aligned(lines, {true, false, false, false, false, true, false}));
+                             QString::number(recording.rows), publishedText(recording), savedText(recording)});
+        print(aligned(lines, {true, false, false, false, false, true, true, false}));
         return 0;
     } catch (const JournalError& error) {
         return fail(QStringLiteral("cannot read the journal %1: %2").arg(m_journalPath, QString::fromUtf8(error.what())));

@@ -27,7 +27,8 @@ CREATE TABLE recordings(
   status TEXT NOT NULL DEFAULT 'recording',
   saved_rows INTEGER NOT NULL DEFAULT 0,
   device TEXT NOT NULL DEFAULT '',
-  origin TEXT NOT NULL DEFAULT 'window'
+  origin TEXT NOT NULL DEFAULT 'window',
+  published INTEGER
 );
 )sql";
 
@@ -36,6 +37,11 @@ CREATE TABLE recordings(
 const char* const kAddSources = R"sql(
 ALTER TABLE recordings ADD COLUMN device TEXT NOT NULL DEFAULT '';
 ALTER TABLE recordings ADD COLUMN origin TEXT NOT NULL DEFAULT 'window';
+)sql";
+
+// Version 3 published nothing: its recordings stay unpublished.
+const char* const kAddPublished = R"sql(
+ALTER TABLE recordings ADD COLUMN published INTEGER;
 )sql";
 
 const char* const kSchema = R"sql(
@@ -228,7 +234,9 @@ JournalDatabase::JournalDatabase(const QString& path, Access access) : m_file(QF
                      "DROP TABLE recordings_v1;",
                      "setting up the journal");
             } else {
-                exec(kAddSources, "setting up the journal");
+                if (found == 2)
+                    exec(kAddSources, "setting up the journal");
+                exec(kAddPublished, "setting up the journal");
             }
             exec(QByteArray("PRAGMA user_version=" + QByteArray::number(kSchemaVersion)).constData(),
                  "setting up the journal");
@@ -298,12 +306,15 @@ void JournalDatabase::rollback() noexcept
 
 int64_t JournalDatabase::createRecording(const QDateTime& now, const JournalSource& source)
 {
-    Statement insert{prepare("INSERT INTO recordings(started, updated, device, origin) VALUES(?, ?, ?, ?)",
+    Statement insert{prepare("INSERT INTO recordings(started, updated, device, origin, published) "
+                             "VALUES(?, ?, ?, ?, ?)",
                              "writing the journal")};
     sqlite3_bind_int64(insert, 1, now.toMSecsSinceEpoch());
     sqlite3_bind_int64(insert, 2, now.toMSecsSinceEpoch());
     bindText(insert, 3, source.device.toUtf8());
     bindText(insert, 4, originName(source.origin).toUtf8());
+    if (source.published)
+        sqlite3_bind_int64(insert, 5, 0);
     const int result = sqlite3_step(insert);
     if (result != SQLITE_DONE)
         fail(result, "writing the journal");
@@ -356,6 +367,18 @@ void JournalDatabase::setSavedRows(int64_t recording, int64_t savedRows, const Q
         fail(result, "writing the journal");
 }
 
+void JournalDatabase::setPublished(int64_t recording, int64_t rows)
+{
+    // Not a change the user made: `updated` stays, so housekeeping's clock is not reset by it.
+    Statement update{prepare("UPDATE recordings SET published = max(published, ?) WHERE id = ? AND published IS NOT NULL",
+                             "writing the journal")};
+    sqlite3_bind_int64(update, 1, rows);
+    sqlite3_bind_int64(update, 2, recording);
+    const int result = sqlite3_step(update);
+    if (result != SQLITE_DONE)
+        fail(result, "writing the journal");
+}
+
 std::vector<JournalRecording> JournalDatabase::recordings()
 {
     if (m_empty)
@@ -364,7 +387,9 @@ std::vector<JournalRecording> JournalDatabase::recordings()
     // without reading them all.
     // A journal older than the recordings' sources, read as it is, holds only the window's.
     constexpr int kSourcesKeptSince = 3;
-    const QByteArray source = m_version >= kSourcesKeptSince ? "r.device, r.origin" : "'', 'window'";
+    constexpr int kPublishedKeptSince = 4;
+    const QByteArray source = QByteArray(m_version >= kSourcesKeptSince ? "r.device, r.origin" : "'', 'window'")
+                              + (m_version >= kPublishedKeptSince ? ", r.published" : ", NULL");
     const QByteArray sql = "SELECT r.id, r.status, r.saved_rows, l.seq, "
                            "  f.taken_at, f.utc_offset, l.taken_at, l.utc_offset, " + source + " "
                            "FROM recordings r "
@@ -388,6 +413,8 @@ std::vector<JournalRecording> JournalDatabase::recordings()
             recording.last = dateTimeOf(sqlite3_column_int64(select, 6), sqlite3_column_int(select, 7));
         recording.device = QString::fromUtf8(textView(select, 8));
         recording.origin = originNamed(QString::fromUtf8(textView(select, 9)));
+        if (sqlite3_column_type(select, 10) != SQLITE_NULL)
+            recording.published = sqlite3_column_int64(select, 10);
         found.push_back(recording);
     }
     if (result != SQLITE_DONE)
@@ -424,6 +451,22 @@ JournalRow JournalDatabase::rowAt(sqlite3_stmt* statement, int first)
         row.value = sqlite3_column_double(statement, first + 6);
     row.unit = textColumn(statement, first + 7);
     return row;
+}
+
+void JournalDatabase::forEachRowFrom(int64_t recording, int64_t fromSeq, int64_t limit,
+                                     const NumberedRowVisitor& visit)
+{
+    Statement select{prepare("SELECT seq, no, time, value_text, unit_text, taken_at, utc_offset, value, unit "
+                             "FROM readings WHERE recording = ? AND seq >= ? ORDER BY seq LIMIT ?",
+                             "reading the journal")};
+    sqlite3_bind_int64(select, 1, recording);
+    sqlite3_bind_int64(select, 2, fromSeq);
+    sqlite3_bind_int64(select, 3, limit);
+    int result;
+    while ((result = sqlite3_step(select)) == SQLITE_ROW)
+        visit(sqlite3_column_int64(select, 0), rowAt(select, 1));
+    if (result != SQLITE_DONE)
+        fail(result, "reading the journal");
 }
 
 void JournalDatabase::forEachRow(int64_t recording, const RowVisitor& visit)
@@ -485,8 +528,11 @@ bool JournalDatabase::holdsRecording(int64_t recording)
 
 std::vector<int64_t> JournalDatabase::finishedBefore(const QDateTime& before)
 {
+    // A recording the broker has not acknowledged whole stays until it has: it is the outbox.
     Statement select{prepare("SELECT id FROM recordings r WHERE updated < ? AND (status = 'emptied' OR saved_rows >= "
-                             " coalesce((SELECT max(seq) + 1 FROM readings WHERE recording = r.id), 0)) ORDER BY id",
+                             " coalesce((SELECT max(seq) + 1 FROM readings WHERE recording = r.id), 0)) "
+                             "AND coalesce(published >= (SELECT max(seq) + 1 FROM readings WHERE recording = r.id), 1) "
+                             "ORDER BY id",
                              "tidying the journal")};
     sqlite3_bind_int64(select, 1, before.toMSecsSinceEpoch());
     std::vector<int64_t> found;

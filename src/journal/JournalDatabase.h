@@ -38,6 +38,9 @@ struct JournalRecording {
     QString status;         // "recording", "emptied", "declined"
     QString device;         // the instrument it was recorded from, as its JournalSource named it
     JournalOrigin origin = JournalOrigin::Window;
+    // Rows 0 .. published - 1 reached the broker and were acknowledged; none when the recording
+    // was made with publishing off.
+    std::optional<int64_t> published;
     bool saved() const { return rows > 0 && savedRows >= rows; }
 };
 
@@ -55,16 +58,19 @@ private:
 // The recording journal's SQLite database: its schema, and the statements that write and read
 // it. One connection per thread; every failure throws JournalError.
 //
-// Schema (user_version 3; version 2 lacked device and origin, which its recordings take as '' and
-// 'window', and version 1 also let a removed recording's id be used again):
+// Schema (user_version 4; version 3 lacked published, which its recordings take as NULL, version 2
+// also device and origin, which its recordings take as '' and 'window', and version 1 also let a
+// removed recording's id be used again):
 //   recordings(id INTEGER PRIMARY KEY AUTOINCREMENT, started INTEGER, updated INTEGER, status TEXT,
-//              saved_rows INTEGER, device TEXT, origin TEXT)  -- times in ms since 1970 UTC
+//              saved_rows INTEGER, device TEXT, origin TEXT,
+//              published INTEGER)  -- times in ms since 1970 UTC; published: rows the broker
+//                                  -- acknowledged, NULL when made with publishing off
 //   readings(recording, seq, no, time, value_text, unit_text, taken_at, utc_offset, value, unit)
 //            PRIMARY KEY (recording, seq), WITHOUT ROWID   -- seq: the row's place, from 0, without gaps
 //   readings_iso: a view of readings with taken_at as ISO 8601 text with its UTC offset
 class JournalDatabase {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     enum class Access {
         // Creates the file (0600) and its schema as needed, in WAL mode with full syncs.
@@ -107,6 +113,8 @@ public:
     void appendRow(int64_t recording, int64_t seq, const JournalRow& row);
     void setStatus(int64_t recording, const QString& status, const QDateTime& now);
     void setSavedRows(int64_t recording, int64_t savedRows, const QDateTime& now);
+    // The broker acknowledged the recording's rows 0 .. rows - 1; never moves back.
+    void setPublished(int64_t recording, int64_t rows);
 
     std::vector<JournalRecording> recordings();
     std::optional<JournalRecording> recording(int64_t id);
@@ -117,12 +125,16 @@ public:
     // utc_offset, value and unit, the first of them at `first`.
     static JournalRow rowAt(sqlite3_stmt* statement, int first);
     void forEachRow(int64_t recording, const RowVisitor& visit);
+    // Up to `limit` of the recording's rows from place `fromSeq` on, in order, with their places.
+    using NumberedRowVisitor = std::function<void(int64_t seq, const JournalRow& row)>;
+    void forEachRowFrom(int64_t recording, int64_t fromSeq, int64_t limit, const NumberedRowVisitor& visit);
     // The table's texts of every row of the recording, in order, straight from the database,
     // with the reading the chart plotted: a restore of a million rows builds nothing else.
     using TableRowVisitor = std::function<void(std::optional<int32_t> no, QByteArrayView time, QByteArrayView value,
                                                QByteArrayView unit, float reading)>;
     void forEachTableRow(int64_t recording, const TableRowVisitor& visit);
-    // The recordings saved whole or emptied and not touched since `before`, oldest first.
+    // The recordings saved whole or emptied, acknowledged whole by the broker when published, and
+    // not touched since `before`, oldest first.
     std::vector<int64_t> finishedBefore(const QDateTime& before);
     // Removes up to `rows` of the recording's rows, and the recording itself once none are left;
     // returns how many rows went. Each call is one short transaction, so a long recording is

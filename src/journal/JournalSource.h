@@ -12,6 +12,8 @@ struct JournalSource {
     // "/dev/ttyUSB0"; empty when the program was started without choosing one.
     QString device;
     JournalOrigin origin = JournalOrigin::Window;
+    // Whether its readings go to a broker: the journal keeps how far the broker acknowledged them.
+    bool published = false;
     bool operator==(const JournalSource&) const = default;
 };
 

@@ -136,6 +136,17 @@ void RecordingJournal::setSource(JournalSource source)
     m_source = std::move(source);
 }
 
+void RecordingJournal::setCommitListener(CommitListener listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_commitListener = std::move(listener);
+}
+
+void RecordingJournal::markPublished(int64_t recording, int64_t rows)
+{
+    hand({Command::MarkPublished, {}, recording, rows});
+}
+
 JournalSource RecordingJournal::source() const
 {
     std::lock_guard lock(m_mutex);
@@ -370,6 +381,13 @@ bool RecordingJournal::writeWaiting()
         m_waitingRows = 0;
         if (m_failure)
             tellRecovered(written);
+        if (written > 0 && m_position.recording != 0) {
+            std::unique_lock lock(m_mutex);
+            const CommitListener listener = m_commitListener;
+            lock.unlock();
+            if (listener)
+                listener(m_position.recording, m_position.nextSeq);
+        }
         return true;
     }
 }
@@ -409,6 +427,9 @@ void RecordingJournal::apply(const Command& command)
     case Command::MarkSaved:
         if (m_position.recording != 0)
             m_database->setSavedRows(m_position.recording, command.number, now());
+        break;
+    case Command::MarkPublished:
+        m_database->setPublished(command.number, command.rows);
         break;
     case Command::Adopt:
         // Only the claimed recording: one another program holds is never taken over.

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,14 @@ public:
     // The instrument is known only once it was chosen or found: named before the first row and
     // before unsavedRecording(), it is what the next recording is marked with and what is offered.
     void setSource(JournalSource source);
+
+    // Told on the writer thread after each commit that wrote rows: the recording and how many of
+    // its rows are on disk now. Set before the first row; it must not block.
+    using CommitListener = std::function<void(int64_t recording, int64_t rows)>;
+    void setCommitListener(CommitListener listener);
+    // The broker acknowledged the recording's rows 0 .. rows - 1. Any thread; kept with the next
+    // commit.
+    void markPublished(int64_t recording, int64_t rows);
 
     // Whether rows handed over reach the disk now.
     bool keeping() const { return !m_failing.load(); }
@@ -109,10 +118,10 @@ signals:
 
 private:
     struct Command {
-        enum Kind { Open, Append, NewRecording, MarkSaved, Adopt, Decline, LeaveOffered, FindUnsaved } kind;
+        enum Kind { Open, Append, NewRecording, MarkSaved, MarkPublished, Adopt, Decline, LeaveOffered, FindUnsaved } kind;
         std::variant<JournalRow, JournalReading> row;  // an Append's
         int64_t number = 0;  // rows saved, the adopted, declined or released recording
-        int64_t rows = 0;    // the adopted recording's rows
+        int64_t rows = 0;    // the adopted recording's rows, the published recording's acknowledged ones
     };
     // What the writer has made of the current recording, kept aside while a batch is tried.
     struct Position {
@@ -140,6 +149,7 @@ private:
     QString m_path;
     JournalSource source() const;
     JournalSource m_source;  // under m_mutex: set on the GUI thread, read by the writer
+    CommitListener m_commitListener;  // under m_mutex
     // Written by the writer as an episode of failing starts and ends, read by the GUI thread
     // (keeping(), unkeptRows()) at any time: a lone flag, so atomic rather than under m_mutex.
     std::atomic<bool> m_failing{false};

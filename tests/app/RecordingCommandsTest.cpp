@@ -184,13 +184,14 @@ protected:
             ASSERT_TRUE(offered && offered->id == 3);
             later.decline(3);
         }
-        RecordingJournal recorder(folder(), {QStringLiteral("serial-number:ABC123"), JournalOrigin::Recorder});
+        RecordingJournal recorder(folder(), {QStringLiteral("serial-number:ABC123"), JournalOrigin::Recorder, true});
         JournalRow noValue = reading(8, 0, -18000);
         noValue.value.reset();
         noValue.unit = "F";
         recorder.append(reading(7, -4.25, -18000));
         recorder.markSaved(recorder.savePoint());
         recorder.append(noValue);
+        recorder.markPublished(4, 1);
     }
 
     QString folder() const { return m_folder.path(); }
@@ -211,11 +212,11 @@ TEST_F(RecordingCommandsTest, ListsEveryRecordingWithItsTimesRowsAndWhetherSaved
 {
     EXPECT_EQ(run([](RecordingCommands& c) { return c.list(); }), 0);
     EXPECT_EQ(m_out.text(),
-              "ID  Origin    Device                First                          Last                           Rows  Saved\n"
-              " 1  window    -                     2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:17.250+01:00     2  not saved, emptied\n"
-              " 2  window    -                     2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:18.250+01:00     3  saved, emptied\n"
-              " 3  window    -                     2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:16.250+01:00     1  not saved, declined\n"
-              " 4  recorder  serial-number:ABC123  2026-12-10T13:14:22.250-05:00  2026-12-10T13:14:23.250-05:00     2  1 of 2 saved\n");
+              "ID  Origin    Device                First                          Last                           Rows  Published  Saved\n"
+              " 1  window    -                     2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:17.250+01:00     2          -  not saved, emptied\n"
+              " 2  window    -                     2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:18.250+01:00     3          -  saved, emptied\n"
+              " 3  window    -                     2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:16.250+01:00     1          -  not saved, declined\n"
+              " 4  recorder  serial-number:ABC123  2026-12-10T13:14:22.250-05:00  2026-12-10T13:14:23.250-05:00     2          1  1 of 2 saved\n");
     EXPECT_EQ(m_errors.text(), "");
 }
 
@@ -413,8 +414,8 @@ TEST(RecordingCommandsOnlyRead, NothingChangesOnDiskAndAReadOnlyMountReadsAlike)
         const QString csv = outputs.filePath(QStringLiteral("one.csv"));
         const std::string expected =
             c.holdsTheRows ? "exit 0\n"
-                             "ID  Origin  Device  First                          Last                           Rows  Saved\n"
-                             " 1  window  -       2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:17.250+01:00     2  not saved\n"
+                             "ID  Origin  Device  First                          Last                           Rows  Published  Saved\n"
+                             " 1  window  -       2026-12-10T13:14:16.250+01:00  2026-12-10T13:14:17.250+01:00     2          -  not saved\n"
                              "exit 0\nSaved recording 1 (2 rows) to " + csv.toStdString() + ".\n"
                              "No,Date and time,Value,Unit\r\n"
                              "1,2026-12-10T13:14:16.250+01:00,20,\u00B0C\r\n"
@@ -452,7 +453,7 @@ TEST(RecordingCommandsOnlyRead, ReadWhatARunningRecordingHasWritten)
     journal.flush();
     ASSERT_TRUE(QFile::exists(folder.filePath(QStringLiteral("journal.sqlite-wal"))));
     const std::string read = listedAndExported(folder.path(), csv);
-    EXPECT_NE(read.find("     2  not saved\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("     2          -  not saved\n"), std::string::npos) << read;
     EXPECT_NE(read.find("Saved recording 1 (2 rows)"), std::string::npos) << read;
     EXPECT_NE(read.find("2,2026-12-10T13:14:17.250+01:00,20.5,\u00B0C\r\n"), std::string::npos) << read;
 
@@ -460,7 +461,7 @@ TEST(RecordingCommandsOnlyRead, ReadWhatARunningRecordingHasWritten)
     journal.flush();
     EXPECT_TRUE(journal.keeping());
     const std::string later = outcomeOf(folder.path(), [](RecordingCommands& c) { return c.list(); });
-    EXPECT_NE(later.find("     3  not saved\n"), std::string::npos) << later;
+    EXPECT_NE(later.find("     3          -  not saved\n"), std::string::npos) << later;
 }
 
 }  // namespace

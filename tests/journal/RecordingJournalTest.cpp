@@ -187,7 +187,7 @@ private slots:
         {
             sqlite3* handle = nullptr;
             sqlite3_open(QFile::encodeName(journal.path()).constData(), &handle);
-            QCOMPARE(one(handle, "PRAGMA user_version"), QStringLiteral("3"));
+            QCOMPARE(one(handle, "PRAGMA user_version"), QStringLiteral("4"));
             sqlite3_exec(handle, "DELETE FROM readings WHERE recording = 2; DELETE FROM recordings WHERE id = 2;",
                          nullptr, nullptr, nullptr);
             sqlite3_close(handle);
@@ -221,8 +221,34 @@ private slots:
         QCOMPARE(read[1].takenAt.offsetFromUtc(), -18000);
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(path).constData(), &db);
-        QCOMPARE(one(db, "PRAGMA user_version"), QStringLiteral("3"));
+        QCOMPARE(one(db, "PRAGMA user_version"), QStringLiteral("4"));
         QCOMPARE(one(db, "SELECT '[' || device || '] ' || origin FROM recordings"), QStringLiteral("[] window"));
+        sqlite3_close(db);
+    }
+
+    // A third version's journal keeps its recordings' instruments and origins, and they stay
+    // unpublished: nobody asked for them to reach a broker when they were made.
+    void aThirdVersionJournalIsTakenOverUnpublished()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(RecordingJournal::kFileName);
+        writeSecondVersionJournal(path, {reading(1, 20.0), reading(2, 21.0)}, R"sql(
+            ALTER TABLE recordings ADD COLUMN device TEXT NOT NULL DEFAULT '';
+            ALTER TABLE recordings ADD COLUMN origin TEXT NOT NULL DEFAULT 'window';
+            UPDATE recordings SET device = 'usb:1-2', origin = 'recorder';
+            PRAGMA user_version = 3;)sql");
+        JournalDatabase database(path);
+        const std::vector<JournalRecording> kept = database.recordings();
+        QCOMPARE(kept.size(), size_t(1));
+        QCOMPARE(kept[0].rows, int64_t(2));
+        QCOMPARE(kept[0].device, QStringLiteral("usb:1-2"));
+        QVERIFY(kept[0].origin == JournalOrigin::Recorder);
+        QVERIFY(!kept[0].published);
+        database.setPublished(1, 2);  // only a published recording counts what the broker took
+        QVERIFY(!database.recordings()[0].published);
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        QCOMPARE(one(db, "PRAGMA user_version"), QStringLiteral("4"));
         sqlite3_close(db);
     }
 
