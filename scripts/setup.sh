@@ -8,6 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qt6-svg-dev libqt6opengl6-dev libqt6svg6
   libgl-dev libvulkan-dev
   libudev-dev libexpat1-dev libsqlite3-dev sqlite3
+  # publishing readings over MQTT, and the broker and certificates its tests run against
+  mosquitto mosquitto-clients libmosquitto-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 python3-fonttools
