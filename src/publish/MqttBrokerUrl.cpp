@@ -63,12 +63,14 @@ std::optional<MqttBroker> parseMqttBrokerUrl(const QString& url, QString& proble
     } else {
         const qsizetype colon = rest.indexOf(u':');
         if (colon >= 0 && rest.indexOf(u':', colon + 1) >= 0)
-            return refuse(QStringLiteral("has more than one ':'; an IPv6 address goes in brackets: mqtt://[::1]:1883."));
+            return refuse(
+                QStringLiteral("has more than one ':'; an IPv6 address goes in brackets: mqtt://[::1]:1883."));
         portGiven = colon >= 0;
         broker.host = portGiven ? rest.left(colon) : rest;
         port = portGiven ? rest.mid(colon + 1) : QString();
         if (!std::all_of(broker.host.begin(), broker.host.end(), isHostNameCharacter))
-            return refuse(QStringLiteral("has a character in its host name '%1' that no host name has.").arg(broker.host));
+            return refuse(
+                QStringLiteral("has a character in its host name '%1' that no host name has.").arg(broker.host));
     }
     if (broker.host.isEmpty())
         return refuse(QStringLiteral("names no host: mqtt://host[:port] or mqtts://host[:port]."));

@@ -12,9 +12,9 @@
 
 namespace {
 
-const QStringList kKeys{QStringLiteral("broker"),        QStringLiteral("prefix"),  QStringLiteral("client_id"),
-                        QStringLiteral("user"),          QStringLiteral("password_file"), QStringLiteral("ca_file"),
-                        QStringLiteral("cert_file"),     QStringLiteral("key_file"), QStringLiteral("protocol")};
+const QStringList kKeys{QStringLiteral("broker"),    QStringLiteral("prefix"),        QStringLiteral("client_id"),
+                        QStringLiteral("user"),      QStringLiteral("password_file"), QStringLiteral("ca_file"),
+                        QStringLiteral("cert_file"), QStringLiteral("key_file"),      QStringLiteral("protocol")};
 
 // A key's value as the file gives it, and where.
 struct Entry {
@@ -52,8 +52,7 @@ public:
             }
             if (m_entries.contains(key)) {
                 error = atLine(number, QStringLiteral("%1 is set twice; line %2 sets it already.")
-                                           .arg(key)
-                                           .arg(m_entries.value(key).line));
+                                           .arg(key, QString::number(m_entries.value(key).line)));
                 return false;
             }
             if (value.isEmpty()) {
@@ -96,7 +95,10 @@ public:
     const QString& path() const { return m_path; }
 
 private:
-    QString atLine(int line, const QString& what) const { return QStringLiteral("%1, line %2: %3").arg(m_path).arg(line).arg(what); }
+    QString atLine(int line, const QString& what) const
+    {
+        return QStringLiteral("%1, line %2: %3").arg(m_path, QString::number(line), what);
+    }
 
     QString m_path;
     QMap<QString, Entry> m_entries;
@@ -155,8 +157,10 @@ bool readCredentials(const SettingsFile& file, MqttSettings& settings, QString& 
     case PrivateFile::State::Read:
         break;
     }
-    QByteArray line = password.contents.left(password.contents.indexOf('\n'));
-    while (line.endsWith('\r') || line.endsWith('\n'))
+    QByteArray line = password.contents;
+    if (const qsizetype end = line.indexOf('\n'); end >= 0)
+        line.truncate(end);
+    if (line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty()) {
         error = file.problem(key, QStringLiteral("the password_file %1 has no password on its first line.").arg(name));
@@ -174,8 +178,7 @@ bool readTlsFiles(const SettingsFile& file, MqttSettings& settings, QString& err
             error = file.problem(QString::fromLatin1(key),
                                  QStringLiteral("%1 is for a TLS broker, mqtts://host[:port]; mqtt://%2:%3 is not "
                                                 "encrypted.")
-                                     .arg(QString::fromLatin1(key), settings.host)
-                                     .arg(settings.port));
+                                     .arg(QString::fromLatin1(key), settings.host, QString::number(settings.port)));
             return false;
         }
     }
@@ -205,7 +208,8 @@ QString defaultMqttConfigPath()
 
 QString defaultMqttClientId()
 {
-    return QStringLiteral("tq612-%1-%2").arg(QSysInfo::machineHostName()).arg(QCoreApplication::applicationPid());
+    return QStringLiteral("tq612-%1-%2")
+        .arg(QSysInfo::machineHostName(), QString::number(QCoreApplication::applicationPid()));
 }
 
 std::optional<MqttSettings> loadMqttSettings(const QString& configPath, const QString& brokerUrl, QString& error)
@@ -242,7 +246,8 @@ std::optional<MqttSettings> loadMqttSettings(const QString& configPath, const QS
         } else if (protocol == QStringLiteral("3.1.1")) {
             settings.protocol = MqttProtocol::V311;
         } else {
-            error = file.problem(QStringLiteral("protocol"), QStringLiteral("protocol takes 5 or 3.1.1, not '%1'.").arg(protocol));
+            error = file.problem(QStringLiteral("protocol"),
+                                 QStringLiteral("protocol takes 5 or 3.1.1, not '%1'.").arg(protocol));
             return std::nullopt;
         }
     }

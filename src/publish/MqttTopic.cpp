@@ -18,7 +18,8 @@ QString mqttPrefixProblem(const QString& prefix)
     if (prefix.isEmpty())
         return QStringLiteral("the topic prefix is empty.");
     if (prefix.contains(u'+') || prefix.contains(u'#'))
-        return QStringLiteral("the topic prefix '%1' holds a wildcard (+ or #), which no topic a reading goes to may hold.")
+        return QStringLiteral("the topic prefix '%1' holds a wildcard (+ or #), which no topic a reading goes to "
+                              "may hold.")
             .arg(prefix);
     if (prefix.contains(QChar(0)))
         return QStringLiteral("the topic prefix holds a NUL character.");
