@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -11,8 +12,9 @@ const QString kGadgets = QStringLiteral("/sys/kernel/config/usb_gadget/");
 
 void writeAttribute(const QString& path, const QByteArray& value)
 {
+    // Unbuffered, so that a refused write is not tried again when the file closes.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(value) != value.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(value) != value.size() || !file.flush())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 
@@ -29,13 +31,10 @@ QByteArray hex(uint16_t value)
 
 }  // namespace
 
-UsbGadget::UsbGadget(const QByteArray& name, const Identity& identity, const HidFunction& function)
+UsbGadget::UsbGadget(const QByteArray& name, const Identity& identity, const HidFunction& function,
+                     const QByteArray& controller)
     : m_folder(kGadgets + QString::fromUtf8(name))
 {
-    const QStringList controllers = QDir(QStringLiteral("/sys/class/udc")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    if (controllers.isEmpty())
-        throw std::runtime_error("no USB device controller (is dummy_hcd loaded?)");
-    m_controller = controllers.front().toUtf8();
     try {
         makeFolder(m_folder);
         writeAttribute(m_folder + "/idVendor", hex(identity.vendorId));
@@ -44,6 +43,8 @@ UsbGadget::UsbGadget(const QByteArray& name, const Identity& identity, const Hid
         writeAttribute(m_folder + "/bcdUSB", hex(0x0200));
         makeFolder(m_folder + "/strings/0x409");
         writeAttribute(m_folder + "/strings/0x409/product", identity.product);
+        if (!identity.serialNumber.isEmpty())
+            writeAttribute(m_folder + "/strings/0x409/serialnumber", identity.serialNumber);
         makeFolder(m_folder + "/configs/c.1");
         writeAttribute(m_folder + "/configs/c.1/MaxPower", "100");
         const QString hid = m_folder + "/functions/hid.cable";
@@ -62,11 +63,36 @@ UsbGadget::UsbGadget(const QByteArray& name, const Identity& identity, const Hid
             throw std::runtime_error("the HID function has no device number");
         const QByteArray number = dev.readAll().trimmed();
         m_functionFile = QStringLiteral("/dev/hidg") + QString::fromLatin1(number.mid(number.indexOf(':') + 1));
-        writeAttribute(m_folder + "/UDC", m_controller);
+        bind(controller);
     } catch (...) {
         remove();
         throw;
     }
+}
+
+// A controller that has a gadget already refuses another (EBUSY), so the first free one is the
+// first that takes this one; trying them in turn also holds when two gadgets start at once.
+void UsbGadget::bind(const QByteArray& controller)
+{
+    if (!controller.isEmpty()) {
+        writeAttribute(m_folder + "/UDC", controller);
+        m_controller = controller;
+        return;
+    }
+    const QStringList controllers = QDir(QStringLiteral("/sys/class/udc")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    if (controllers.isEmpty())
+        throw std::runtime_error("no USB device controller (is dummy_hcd loaded?)");
+    std::string refusals;
+    for (const QString& candidate : controllers) {
+        try {
+            writeAttribute(m_folder + "/UDC", candidate.toUtf8());
+            m_controller = candidate.toUtf8();
+            return;
+        } catch (const std::runtime_error& refusal) {
+            refusals += std::string(refusals.empty() ? "" : "; ") + refusal.what();
+        }
+    }
+    throw std::runtime_error("no USB device controller is free: " + refusals);
 }
 
 UsbGadget::~UsbGadget()

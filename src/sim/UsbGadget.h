@@ -13,16 +13,20 @@ public:
         uint16_t vendorId = 0;
         uint16_t productId = 0;
         uint16_t deviceVersion = 0x0100;
-        QByteArray product;  // no manufacturer and no serial number strings
+        QByteArray product;       // no manufacturer string
+        QByteArray serialNumber;  // none when empty, as the cable has none
     };
     struct HidFunction {
         QByteArray reportDescriptor;
         uint16_t longestReport = 0;  // without report ID
     };
 
-    // name: the gadget's folder under configfs's usb_gadget. Throws std::runtime_error naming
-    // the step that failed; what was made up to then is removed.
-    UsbGadget(const QByteArray& name, const Identity& identity, const HidFunction& function);
+    // name: the gadget's folder under configfs's usb_gadget, one per gadget alive at a time.
+    // controller: the USB device controller (a name under /sys/class/udc) to bind to; empty
+    // takes the first one no other gadget is bound to. Throws std::runtime_error naming the
+    // step that failed; what was made up to then is removed.
+    UsbGadget(const QByteArray& name, const Identity& identity, const HidFunction& function,
+              const QByteArray& controller = {});
     ~UsbGadget();
     UsbGadget(const UsbGadget&) = delete;
     UsbGadget& operator=(const UsbGadget&) = delete;
@@ -34,6 +38,7 @@ public:
     QString functionFile() const { return m_functionFile; }
 
 private:
+    void bind(const QByteArray& controller);
     void remove();
 
     QString m_folder;
