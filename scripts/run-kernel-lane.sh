@@ -41,12 +41,13 @@ vmlinuz=$(ls "$KERNEL_DIR"/boot/vmlinuz-* | head -n 1)
 modules=$(ls -d "$KERNEL_DIR"/lib/modules/* | head -n 1)
 
 # The initramfs: our init and the modules it loads, dependencies first (read from each
-# module's .modinfo, since the package ships no modules.dep).
+# module's .modinfo, since the package ships no modules.dep), each with its parameters.
+# dummy_hcd makes two controllers, so that two gadget cables can be plugged in at once.
 INITRAMFS="$LANE_DIR/initramfs"
 rm -rf "$INITRAMFS"
 mkdir -p "$INITRAMFS/modules" "$INITRAMFS/dev" "$INITRAMFS/proc" "$INITRAMFS/sys"
 cc -static -O2 -Wall -o "$INITRAMFS/init" tests/kernel/guest_init.c
-declare -A module_file=() loaded=()
+declare -A module_file=() loaded=() parameters=([dummy_hcd]="num=2")
 while IFS= read -r file; do
   name=$(basename "$file" .ko)
   module_file[${name//-/_}]=$file
@@ -62,7 +63,7 @@ add_module() {
     add_module "$dep"
   done
   cp "$file" "$INITRAMFS/modules/"
-  order+=("$(basename "$file")")
+  order+=("$(basename "$file")${parameters[$name]:+ ${parameters[$name]}}")
 }
 for wanted in virtio_pci 9pnet_virtio 9p uhid hid_generic usbhid configfs libcomposite usb_f_hid dummy_hcd \
   virtio_blk crc32c_generic ext4; do

@@ -79,7 +79,8 @@ static double seconds_since_boot(void)
     return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
 
-/* /modules.list names the modules under /modules, dependencies first. */
+/* /modules.list names the modules under /modules, dependencies first, one a line, each with
+ * its parameters after a blank ("dummy_hcd.ko num=2"). */
 static void load_modules(void)
 {
     FILE *list = fopen("/modules.list", "r");
@@ -90,12 +91,17 @@ static void load_modules(void)
         name[strcspn(name, "\n")] = 0;
         if (!*name)
             continue;
+        char *parameters = strchr(name, ' ');
+        if (parameters)
+            *parameters++ = 0;
+        else
+            parameters = "";
         char path[512];
         snprintf(path, sizeof path, "/modules/%s", name);
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             fail(path);
-        if (syscall(SYS_finit_module, fd, "", 0) != 0 && errno != EEXIST)
+        if (syscall(SYS_finit_module, fd, parameters, 0) != 0 && errno != EEXIST)
             fail(path);
         close(fd);
     }
