@@ -41,8 +41,10 @@ public:
     // Of the help, the version or a refusal; the journal's commands give theirs through answer().
     int exitCode() const;
     const DemoSettings& demo() const { return m_demo; }
-    // With Record: how to record. With Run: only its device, the window's instrument.
+    // With Record: how to record. With Run: only its device, the window's instrument, and its broker.
     const RecordOptions& record() const { return m_record; }
+    // The MQTT broker --mqtt names, for the window and the recorder alike; empty without it.
+    const QString& mqttUrl() const { return m_record.mqttUrl; }
     // The instrument --device names; none without it.
     std::optional<DeviceChoice> deviceChoice() const;
     // Where the serial ports are: COM1 is the port --device names, if it names one.

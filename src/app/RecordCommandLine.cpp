@@ -1,6 +1,7 @@
 #include "app/RecordCommandLine.h"
 
 #include "link/DeviceChoice.h"
+#include "publish/MqttBrokerUrl.h"
 
 #include <QCommandLineParser>
 
@@ -28,6 +29,11 @@ QList<QCommandLineOption> options()
                "The instrument to use when more than one is attached, as --list-devices names it: usb:<port path>, "
                "serial-number:<number>, /dev/hidraw<n>, or a serial port such as /dev/ttyUSB0.",
                "spec"),
+        option("mqtt",
+               "Publishes every recorded reading to the MQTT broker at <url>: mqtt://host[:port], or "
+               "mqtts://host[:port] for TLS. Replaces the broker of ~/.config/tq612/mqtt.conf, whose other settings "
+               "still apply.",
+               "url"),
         option("list-devices", "Lists the HID devices and serial ports, marking the cables, and exits."),
         option("record",
                "Records without a window: every reading into the journal and, one line each as it is recorded, "
@@ -66,6 +72,13 @@ QString read(const QCommandLineParser& parser, RecordOptions& record)
         if (!DeviceChoice::parse(spec, problem))
             return problem;
         record.device = spec;
+    }
+    if (parser.isSet(QStringLiteral("mqtt"))) {
+        QString problem;
+        const QString url = parser.value(QStringLiteral("mqtt"));
+        if (!parseMqttBrokerUrl(url, problem))
+            return QStringLiteral("--mqtt: %1").arg(problem);
+        record.mqttUrl = url;
     }
     if (parser.isSet(QStringLiteral("interval"))) {
         bool ok = false;

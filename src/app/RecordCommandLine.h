@@ -8,8 +8,8 @@
 
 class QCommandLineParser;
 
-// The options of `--record`, the recorder without a window, and of `--device`, which the
-// window takes too.
+// The options of `--record`, the recorder without a window, and of `--device` and `--mqtt`,
+// which the window takes too.
 namespace RecordCommandLine {
 
 QList<QCommandLineOption> options();

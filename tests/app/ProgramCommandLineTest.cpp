@@ -100,6 +100,13 @@ TEST(ProgramCommandLine, ReadsHowToRecordWithoutAWindowAndRefusesMistakes)
         {"count not a number", Program::Instrument, {"--record", "--count", "many"}, Action::Refuse, "not 'many'"},
         {"an empty output", Program::Instrument, {"--record", "--output", ""}, Action::Refuse, "--output takes a file"},
         {"an unknown format", Program::Instrument, {"--record", "--format", "xml"}, Action::Refuse, "csv or jsonl, not 'xml'"},
+        {"the window publishes", Program::Demo, {"--mqtt", "mqtt://lab"}, Action::Run, {}},
+        {"the recorder publishes over TLS", Program::Instrument, {"--record", "--mqtt", "mqtts://lab:8884"}, Action::Record, {}},
+        {"a broker without mqtt://", Program::Instrument, {"--mqtt", "lab:1883"}, Action::Refuse, "--mqtt: 'lab:1883' is no broker URL"},
+        {"a broker port out of range", Program::Instrument, {"--record", "--mqtt", "mqtt://lab:70000"}, Action::Refuse, "a number from 1 to 65535"},
+        {"a broker without a host", Program::Demo, {"--mqtt", "mqtts://"}, Action::Refuse, "names no host"},
+        {"a password in the broker URL", Program::Instrument, {"--mqtt", "mqtt://ann:secret@lab"}, Action::Refuse, "go in the settings file"},
+        {"an empty broker", Program::Instrument, {"--mqtt", ""}, Action::Refuse, "--mqtt: '' is no broker URL"},
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,6 +131,10 @@ TEST(ProgramCommandLine, ReadsHowToRecordWithoutAWindowAndRefusesMistakes)
     EXPECT_EQ(plain.format, ReadingOutput::Format::Csv);
     EXPECT_FALSE(plain.intervalSeconds || plain.repeat || plain.duration || plain.count);
     EXPECT_EQ(parsed(Program::Instrument, {"--record"}).record().output, "-");
+
+    EXPECT_EQ(parsed(Program::Instrument, {"--record", "--mqtt", "mqtts://lab:8884"}).record().mqttUrl, "mqtts://lab:8884");
+    EXPECT_EQ(parsed(Program::Demo, {"--mqtt", "mqtt://[::1]"}).mqttUrl(), "mqtt://[::1]");
+    EXPECT_EQ(parsed(Program::Instrument, {}).mqttUrl(), "");
 }
 
 TEST(ProgramCommandLine, HelpListsEachProgramsOwnOptions)
@@ -138,7 +149,8 @@ TEST(ProgramCommandLine, HelpListsEachProgramsOwnOptions)
                                "--replug-after <seconds>"})
         EXPECT_TRUE(demo.contains(option)) << option;
     for (const QString& help : {instrument, demo}) {
-        for (const char* option : {"--recordings", "--export-recording <id>", "--export-recording <id> <file>"})
+        for (const char* option : {"--recordings", "--export-recording <id>", "--export-recording <id> <file>",
+                                   "--mqtt <url>"})
             EXPECT_TRUE(help.contains(option)) << option;
     }
 }
