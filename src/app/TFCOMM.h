@@ -51,6 +51,10 @@ public:
     // Takes only the instrument named for the cable (a serial port is COM1 already, through the
     // ports the window was made with) and names it in the title, so two windows can be told apart.
     void useDevice(const DeviceChoice& device);
+    // Publishes the recorded readings to the MQTT broker the settings file names, or `brokerUrl`
+    // in its place; nothing when neither is there. Settings that are refused are told in a
+    // warning, and nothing is published.
+    void startPublishing(const QString& brokerUrl);
     // At start-up: offers the recording an earlier run left unsaved, with a progress dialog
     // while a long one is put back.
     void restoreUnsavedRecording();
@@ -161,6 +165,7 @@ private:
     }
 
     UserMessages& m_messages;
+    QString m_deviceName;  // as --device named it; empty when none was chosen
     bool m_centred = false;
     bool m_Printing = false;
 

@@ -7,6 +7,7 @@
 #include "journal/RecordingJournal.h"
 #include "link/CableConnection.h"
 #include "link/DeviceChoice.h"
+#include "publish/MqttSettings.h"
 #include "session/MeasurementSession.h"
 
 #include <QAction>
@@ -27,9 +28,20 @@ void TFCOMM::useDevice(const DeviceChoice& device)
 {
     if (!device.isSerialPort())
         m_session->cable().chooseDevice(device);
+    m_deviceName = device.text();
     if (RecordingJournal* journal = m_session->journal())
-        journal->setSource({device.text(), JournalOrigin::Window});
+        journal->setSource(m_deviceName, JournalOrigin::Window);
     setWindowTitle(QStringLiteral("%1 - %2").arg(windowTitle(), device.text()));
+}
+
+void TFCOMM::startPublishing(const QString& brokerUrl)
+{
+    QString problem;
+    const std::optional<MqttSettings> settings = loadMqttSettings(defaultMqttConfigPath(), brokerUrl, problem);
+    if (!problem.isEmpty())
+        return m_messages.tell(QStringLiteral("Readings are not published to MQTT: %1").arg(problem), MessageTone::Warning);
+    if (settings)
+        m_session->startPublishing(*settings, m_deviceName, JournalOrigin::Window);
 }
 
 void TFCOMM::USBConClick()

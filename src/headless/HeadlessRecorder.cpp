@@ -7,6 +7,7 @@
 #include "link/CableConnection.h"
 #include "link/DeviceChoice.h"
 #include "link/HidDevice.h"
+#include "publish/JournalPublisher.h"
 #include "serial/SerialDriver.h"
 #include "serial/SerialLink.h"
 #include "session/MeasurementSession.h"
@@ -45,6 +46,7 @@ QString elapsedText(qint64 ms)
 HeadlessRecorder::HeadlessRecorder(Setup setup, ConsoleStatus& status, QObject* parent)
     : QObject(parent),
       m_options(setup.options),
+      m_mqtt(std::move(setup.mqtt)),
       m_status(status),
       m_messages(status),
       m_panels(setup.options)
@@ -139,8 +141,17 @@ bool HeadlessRecorder::startRecording()
     m_status.say(QStringLiteral("%1 from %2.")
                      .arg(m_options.download ? QStringLiteral("Downloading") : QStringLiteral("Recording"),
                           m_deviceName));
-    if (RecordingJournal* journal = m_session->journal())
-        journal->setSource({m_deviceName, JournalOrigin::Recorder});
+    RecordingJournal* journal = m_session->journal();
+    if (journal)
+        journal->setSource(m_deviceName, JournalOrigin::Recorder);
+    if (m_mqtt) {
+        if (!journal) {
+            fail(QStringLiteral("Publishing to MQTT needs the journal, which sends what the broker has not had yet."));
+            return false;
+        }
+        JournalPublisher* publisher = m_session->startPublishing(*m_mqtt, m_deviceName, JournalOrigin::Recorder);
+        connect(publisher, &JournalPublisher::told, this, [this](const QString& message) { m_status.say(message); });
+    }
     m_elapsed.start();
     if (m_options.duration)
         m_durationTimer->start(*m_options.duration);

@@ -5,6 +5,7 @@
 #include "headless/ReadingOutput.h"
 #include "headless/RecordOptions.h"
 #include "headless/RecorderMessages.h"
+#include "publish/MqttSettings.h"
 #include "serial/ComPortPaths.h"
 
 #include <QElapsedTimer>
@@ -33,6 +34,7 @@ public:
         std::shared_ptr<HidBackend> hidBackend;  // null: the platform's
         ComPortPaths comPorts;                    // where COM1 ... COM4 are, unless the device is a tty
         QString journalFolder;                    // empty: nothing kept
+        std::optional<MqttSettings> mqtt;         // where the readings are published; none: nowhere
     };
 
     HeadlessRecorder(Setup setup, ConsoleStatus& status, QObject* parent = nullptr);
@@ -62,6 +64,7 @@ private:
     void fail(const QString& text);
 
     RecordOptions m_options;
+    std::optional<MqttSettings> m_mqtt;
     ConsoleStatus& m_status;
     RecorderMessages m_messages;
     HeadlessPanels m_panels;

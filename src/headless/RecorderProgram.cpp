@@ -17,8 +17,14 @@ int runRecorder(int argc, char** argv, const QString& programName, const RecordO
     try {
         StopSignals stopSignals;
         QCoreApplication app(argc, argv);
+        QString problem;
+        std::optional<MqttSettings> mqtt = loadMqttSettings(defaultMqttConfigPath(), options.mqttUrl, problem);
+        if (!problem.isEmpty()) {
+            status.say(problem);
+            return HeadlessRecorder::Failed;
+        }
         std::shared_ptr<HidBackend> bus = makeBus ? makeBus(&app) : nullptr;
-        HeadlessRecorder recorder({options, std::move(bus), {}, journalFolder}, status);
+        HeadlessRecorder recorder({options, std::move(bus), {}, journalFolder, std::move(mqtt)}, status);
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &recorder, [&recorder] { recorder.stop(); });
         QObject::connect(&recorder, &HeadlessRecorder::finished, &app, &QCoreApplication::exit);
         stopSignals.watch();

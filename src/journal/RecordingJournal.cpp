@@ -130,10 +130,17 @@ RecordingJournal::~RecordingJournal()
     m_writer.join();
 }
 
-void RecordingJournal::setSource(JournalSource source)
+void RecordingJournal::setSource(const QString& device, JournalOrigin origin)
 {
     std::lock_guard lock(m_mutex);
-    m_source = std::move(source);
+    m_source.device = device;
+    m_source.origin = origin;
+}
+
+void RecordingJournal::setPublishing(bool published)
+{
+    std::lock_guard lock(m_mutex);
+    m_source.published = published;
 }
 
 void RecordingJournal::setCommitListener(CommitListener listener)

@@ -59,7 +59,9 @@ public:
 
     // The instrument is known only once it was chosen or found: named before the first row and
     // before unsavedRecording(), it is what the next recording is marked with and what is offered.
-    void setSource(JournalSource source);
+    void setSource(const QString& device, JournalOrigin origin);
+    // Whether the recordings started from now on are published to a broker.
+    void setPublishing(bool published);
 
     // Told on the writer thread after each commit that wrote rows: the recording and how many of
     // its rows are on disk now. Set before the first row; it must not block.

@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     TFCOMM window(screenMessages(), {}, commandLine.comPorts(), journalFolder);
     if (const std::optional<DeviceChoice> device = commandLine.deviceChoice())
         window.useDevice(*device);
+    window.startPublishing(commandLine.mqttUrl());
     window.show();
     window.restoreUnsavedRecording();
     return app.exec();

@@ -9,6 +9,7 @@
 #include "session/ReadingPipeline.h"
 #include "record/MeasurementTable.h"
 #include "journal/RecordingJournal.h"
+#include "publish/JournalPublisher.h"
 #include "serial/SerialDriver.h"
 #include "serial/SerialLink.h"
 
@@ -95,8 +96,23 @@ MeasurementSession::MeasurementSession(const SessionPorts& ports, std::shared_pt
 MeasurementSession::~MeasurementSession()
 {
     delete m_cable;
-    // Everything recorded reaches the disk before the program goes.
+    // Everything recorded reaches the disk before the program goes, and what the broker can
+    // still take in a moment reaches it.
+    delete m_publisher;
     delete m_journal;
+}
+
+JournalPublisher* MeasurementSession::startPublishing(const MqttSettings& settings, const QString& device,
+                                                      JournalOrigin origin)
+{
+    if (!m_journal || m_publisher)
+        return m_publisher;
+    m_journal->setPublishing(true);
+    m_publisher = new JournalPublisher(settings, *m_journal, device, origin, this);
+    FrameDiagnostics& history = m_ports.diagnostics;
+    connect(m_publisher, &JournalPublisher::told, this,
+            [&history](const QString& message) { history.addHistoryLine(message.toUtf8()); });
+    return m_publisher;
 }
 
 void MeasurementSession::startMeasurementState()

@@ -6,6 +6,7 @@
 #include "record/Recorder.h"
 #include "serial/ComPortPaths.h"
 #include "journal/JournalSource.h"
+#include "publish/MqttSettings.h"
 #include "session/SessionPorts.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@ class HidBackend;
 class MeasurementTable;
 class ReadingPipeline;
 class SerialLink;
+class JournalPublisher;
 class RecordingJournal;
 class TSerialPortDriver;
 struct JournalRecording;
@@ -58,6 +60,10 @@ public:
     SerialLink& serialLink() const { return *m_serialLink; }
     // Null without a journal folder.
     RecordingJournal* journal() const { return m_journal; }
+    // Publishes every reading the journal keeps from now on, and what earlier runs of the same
+    // device and origin left unpublished, to the broker of `settings`; what the publisher says
+    // goes into the diagnostic history. Needs the journal; returns the publisher, or null.
+    JournalPublisher* startPublishing(const MqttSettings& settings, const QString& device, JournalOrigin origin);
 
     // Decodes the last frame a link closed onto the LCD and records its reading.
     void decodeFrameText();
@@ -121,6 +127,7 @@ private:
     TSerialPortDriver* m_serialPort = nullptr;  // COMM2, a child
     std::unique_ptr<SerialLink> m_serialLink;
     RecordingJournal* m_journal = nullptr;  // a child, or none
+    JournalPublisher* m_publisher = nullptr;  // a child, or none
     qint64 m_offsetMinute = -1;
     int m_utcOffset = 0;
 };
