@@ -39,6 +39,11 @@ QString readingsText(int64_t count)
     return count == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(count);
 }
 
+QString readingsWaitText(int64_t count)
+{
+    return count == 1 ? QStringLiteral("1 reading waits") : QStringLiteral("%1 readings wait").arg(count);
+}
+
 }  // namespace
 
 class JournalPublisher::Worker {
@@ -334,17 +339,19 @@ void JournalPublisher::Worker::handOverAcknowledged()
 
 void JournalPublisher::Worker::lost(const MqttConnection::Failure& failure)
 {
+    // What the broker acknowledged so far no longer waits, however recently it came.
+    handOverAcknowledged();
     m_connectionLost = true;
     const bool wasConnected = m_connected;
     m_connected = false;
     const int64_t count = waiting();
     const QString delay = QString::number(double(m_retryDelay.count()) / 1000.0);
     if (wasConnected) {
-        tell(QStringLiteral("MQTT: the broker at %1 went away (%2); %3 wait, trying again in %4 s.")
-                 .arg(brokerName(), failure.reason, readingsText(count), delay));
+        tell(QStringLiteral("MQTT: the broker at %1 went away (%2); %3, trying again in %4 s.")
+                 .arg(brokerName(), failure.reason, readingsWaitText(count), delay));
     } else if (failure.reason != m_toldFailure) {
-        tell(QStringLiteral("MQTT: cannot publish to %1 (%2); %3 wait, trying again in %4 s%5.")
-                 .arg(brokerName(), failure.reason, readingsText(count), delay,
+        tell(QStringLiteral("MQTT: cannot publish to %1 (%2); %3, trying again in %4 s%5.")
+                 .arg(brokerName(), failure.reason, readingsWaitText(count), delay,
                       failure.permanent ? QStringLiteral(", and less often until the settings are mended")
                                         : QString()));
     }

@@ -176,6 +176,8 @@ MqttConnection::Failure MqttConnection::failureOf(int result, const char* doing)
                                                                              ? QString::fromUtf8(mosquitto_strerror(result))
                                                                              : m_lastError),
                 false};
+    case MOSQ_ERR_CONN_LOST:
+        return {QStringLiteral("the connection was lost"), false};
     default:
         return {QStringLiteral("%1: %2").arg(QString::fromLatin1(doing), QString::fromUtf8(mosquitto_strerror(result))),
                 false};
