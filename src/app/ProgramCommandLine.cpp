@@ -126,6 +126,7 @@ void ProgramCommandLine::parse(const QStringList& arguments)
         m_action = Action::Record;
     if (program == Program::Instrument)
         return;
+    m_record.mqttTopicBranch = QStringLiteral("demo");
 
     if (parser.isSet(changeRate)) {
         bool ok = false;

@@ -54,7 +54,7 @@ public:
     // Publishes the recorded readings to the MQTT broker the settings file names, or `brokerUrl`
     // in its place; nothing when neither is there. Settings that are refused are told in a
     // warning, and nothing is published.
-    void startPublishing(const QString& brokerUrl);
+    void startPublishing(const QString& brokerUrl, const QString& topicBranch = {});
     // At start-up: offers the recording an earlier run left unsaved, with a progress dialog
     // while a long one is put back.
     void restoreUnsavedRecording();

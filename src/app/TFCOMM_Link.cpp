@@ -34,10 +34,11 @@ void TFCOMM::useDevice(const DeviceChoice& device)
     setWindowTitle(QStringLiteral("%1 - %2").arg(windowTitle(), device.text()));
 }
 
-void TFCOMM::startPublishing(const QString& brokerUrl)
+void TFCOMM::startPublishing(const QString& brokerUrl, const QString& topicBranch)
 {
     QString problem;
-    const std::optional<MqttSettings> settings = loadMqttSettings(defaultMqttConfigPath(), brokerUrl, problem);
+    const std::optional<MqttSettings> settings =
+        loadMqttSettings(defaultMqttConfigPath(), brokerUrl, problem, topicBranch);
     if (!problem.isEmpty())
         return m_messages.tell(QStringLiteral("Readings are not published to MQTT: %1").arg(problem), MessageTone::Warning);
     if (settings)

@@ -13,6 +13,7 @@
 struct RecordOptions {
     QString device;                             // a device as --device names it; empty: the program's own choice
     QString mqttUrl;                            // the broker --mqtt names; empty: the settings file's, if any
+    QString mqttTopicBranch;                    // a topic level of the program's own under the prefix
     std::optional<int32_t> intervalSeconds;     // the sampling interval; none: every reading is a candidate
     bool repeat = false;                        // record a reading that repeats the one before
     bool download = false;                      // fetch the stored readings, then stop

@@ -18,7 +18,7 @@ int runRecorder(int argc, char** argv, const QString& programName, const RecordO
         StopSignals stopSignals;
         QCoreApplication app(argc, argv);
         QString problem;
-        std::optional<MqttSettings> mqtt = loadMqttSettings(defaultMqttConfigPath(), options.mqttUrl, problem);
+        std::optional<MqttSettings> mqtt = loadMqttSettings(defaultMqttConfigPath(), options.mqttUrl, problem, options.mqttTopicBranch);
         if (!problem.isEmpty()) {
             status.say(problem);
             return HeadlessRecorder::Failed;

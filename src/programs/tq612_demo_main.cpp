@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     TFCOMM window(screenMessages(), demoBus(demo, &app), commandLine.comPorts(), journalFolder);
     if (const std::optional<DeviceChoice> device = commandLine.deviceChoice())
         window.useDevice(*device);
-    window.startPublishing(commandLine.mqttUrl());
+    window.startPublishing(commandLine.mqttUrl(), commandLine.record().mqttTopicBranch);
     window.show();
     window.restoreUnsavedRecording();
     return app.exec();

@@ -212,7 +212,8 @@ QString defaultMqttClientId()
         .arg(QSysInfo::machineHostName(), QString::number(QCoreApplication::applicationPid()));
 }
 
-std::optional<MqttSettings> loadMqttSettings(const QString& configPath, const QString& brokerUrl, QString& error)
+std::optional<MqttSettings> loadMqttSettings(const QString& configPath, const QString& brokerUrl, QString& error,
+                                             const QString& topicBranch)
 {
     error.clear();
     const PrivateFile contents = readPrivateFile(configPath);
@@ -237,6 +238,8 @@ std::optional<MqttSettings> loadMqttSettings(const QString& configPath, const QS
             return std::nullopt;
         }
     }
+    if (!topicBranch.isEmpty())
+        settings.prefix += QLatin1Char('/') + topicBranch;
     settings.clientId = file.has(QStringLiteral("client_id")) ? file.value(QStringLiteral("client_id"))
                                                                : defaultMqttClientId();
     if (file.has(QStringLiteral("protocol"))) {

@@ -38,4 +38,8 @@ QString defaultMqttClientId();
 // `error` when neither exists: publishing is off. nullopt with `error` for the user when the
 // settings are refused: a file open to other users, an unknown key, a bad value, a file it names
 // that is missing or open to other users, or a file without a broker and no --mqtt.
-std::optional<MqttSettings> loadMqttSettings(const QString& configPath, const QString& brokerUrl, QString& error);
+// `topicBranch`, when given, is one more level of the prefix: the demo's readings go under
+// <prefix>/demo, so that its recordings, numbered by a journal of their own, never pass for an
+// instrument's with the same numbers.
+std::optional<MqttSettings> loadMqttSettings(const QString& configPath, const QString& brokerUrl, QString& error,
+                                             const QString& topicBranch = {});

@@ -135,6 +135,9 @@ TEST(ProgramCommandLine, ReadsHowToRecordWithoutAWindowAndRefusesMistakes)
     EXPECT_EQ(parsed(Program::Instrument, {"--record", "--mqtt", "mqtts://lab:8884"}).record().mqttUrl, "mqtts://lab:8884");
     EXPECT_EQ(parsed(Program::Demo, {"--mqtt", "mqtt://[::1]"}).mqttUrl(), "mqtt://[::1]");
     EXPECT_EQ(parsed(Program::Instrument, {}).mqttUrl(), "");
+    // The demo's readings never mix with an instrument's on the broker.
+    EXPECT_EQ(parsed(Program::Demo, {"--record"}).record().mqttTopicBranch, "demo");
+    EXPECT_EQ(parsed(Program::Instrument, {"--record"}).record().mqttTopicBranch, "");
 }
 
 TEST(ProgramCommandLine, HelpListsEachProgramsOwnOptions)
