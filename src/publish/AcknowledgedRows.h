@@ -19,6 +19,8 @@ public:
     void forgetInFlight() { m_inFlight.clear(); }
     size_t inFlight() const { return m_inFlight.size(); }
 
+    // Whether a recording's count moved on since takeMoved() was last called.
+    bool moved() const { return !m_moved.empty(); }
     // The published count of each recording whose count moved on since the last call.
     std::map<int64_t, int64_t> takeMoved();
 

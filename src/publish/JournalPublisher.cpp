@@ -23,7 +23,7 @@ using std::chrono::milliseconds;
 
 // Messages in flight at once: enough to keep a broker across a network busy, few enough that a
 // reconnect sends little twice.
-constexpr size_t kWindow = 1000;
+constexpr size_t kWindow = 100;
 constexpr int64_t kReadBatch = 500;
 // How often the acknowledged counts are handed to the journal: each hand-over costs it a commit.
 constexpr milliseconds kMarkEvery{250};
@@ -202,7 +202,8 @@ void JournalPublisher::Worker::run()
         if (Clock::now() >= m_nextMark)
             handOverAcknowledged();
         Clock::time_point until = m_connection ? Clock::now() + kServiceEvery : m_nextTry;
-        if (m_acknowledged.inFlight() > 0 || stopping)
+        // Acknowledgements are handed to the journal soon after they come, the last ones too.
+        if (m_acknowledged.inFlight() > 0 || m_acknowledged.moved() || stopping)
             until = std::min(until, m_nextMark);
         if (stopping)
             until = std::min(until, stopBy);

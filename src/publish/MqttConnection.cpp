@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kKeepAliveSeconds = 30;
+// Packets read or written per call while the socket is ready: acknowledgements come in bursts.
+constexpr int kPacketsAtOnce = 1000;
 constexpr char kOffline[] = "offline";
 
 // The library's global state, set up once for the process and kept until it ends.
@@ -124,11 +126,11 @@ void MqttConnection::service(bool readable, bool writable)
     if (!m_client || m_lost)
         return;
     if (readable) {
-        if (const int result = mosquitto_loop_read(m_client, 1); result != MOSQ_ERR_SUCCESS && !m_lost)
+        if (const int result = mosquitto_loop_read(m_client, kPacketsAtOnce); result != MOSQ_ERR_SUCCESS && !m_lost)
             return lose(failureOf(result, "connection lost"));
     }
     if (writable || mosquitto_want_write(m_client)) {
-        if (const int result = mosquitto_loop_write(m_client, 1); result != MOSQ_ERR_SUCCESS && !m_lost)
+        if (const int result = mosquitto_loop_write(m_client, kPacketsAtOnce); result != MOSQ_ERR_SUCCESS && !m_lost)
             return lose(failureOf(result, "connection lost"));
     }
     if (!m_lost)

@@ -166,7 +166,7 @@ private slots:
         ::kill(pid_t(first->processId()), SIGKILL);
         first->waitForFinished();
         {
-            MqttSubscriber status(broker.port(), "tq612/+/status", "tq612-test-status");
+            MqttSubscriber status(broker.port(), "tq612/demo/+/status", "tq612-test-status");
             QTRY_VERIFY_WITH_TIMEOUT(!status.messages().empty(), kWaitMs);
             QCOMPARE(status.messages().back().payload, QByteArray("offline"));
         }
