@@ -50,14 +50,15 @@ CableConnection::~CableConnection()
     releaseListedDevices();
 }
 
-void CableConnection::releaseListedDevices()
+void CableConnection::releaseListedDevices(const THidDevice* kept)
 {
     ++m_deviceListGeneration;
     m_CurrentDevice = nullptr;
     std::vector<ListedDevice> held;
     held.swap(m_listedDevices);
     for (const ListedDevice& listed : held)
-        delete listed.device;  // hands the device back; the controller lists a fresh object for it
+        if (listed.device != kept)
+            delete listed.device;  // hands the device back; the controller lists a fresh object for it
 }
 
 THidDevice* CableConnection::selectCable()
@@ -76,7 +77,9 @@ bool CableConnection::listDevice(THidDevice* device, int32_t index)
     // A device we may not open read-write cannot be connected; say why where it can be read.
     if (!device->AccessProblem().isEmpty())
         m_ports.diagnostics.addHistoryLine(device->AccessProblem());
-    m_listedDevices.push_back({m_controller->ClaimByIndex(index), line, device->PnPInfo()->Info()});
+    // A device claimed already is the cable, kept through the rebuild.
+    THidDevice* held = device->Claimed() ? device : m_controller->ClaimByIndex(index);
+    m_listedDevices.push_back({held, line, device->PnPInfo()->Info()});
     return true;
 }
 
@@ -111,9 +114,8 @@ void CableConnection::takeCable()
         if (isTheCable(m_listedDevices[size_t(row)]))
             cableRow = row;
     m_ports.deviceList.setCurrentDeviceRow(cableRow);
-    // Any device change, even an unrelated mouse, rebuilds the list and so stops the cable's
-    // reader. While connected and with the cable still there, bind the report handler to the
-    // cable's new object so the recording goes on; the instrument never stopped sending.
+    // While connected, the cable taken now reads: the one kept through a rebuild reads on, and
+    // one taken in its place (another cable, or a new choice) starts its reader.
     THidDevice* cable = selectCable();
     if (m_ports.connection.connectTicked() && cable && cable->ReadWriteAccess())
         cable->SetReportHandler({this, &CableConnection::frameReport});
@@ -121,11 +123,21 @@ void CableConnection::takeCable()
 
 void CableConnection::rebuildDeviceList(QObject*)
 {
-    stopReading();
-    releaseListedDevices();
+    // Any device change, even an unrelated mouse, rebuilds the list. The cable still plugged in
+    // keeps its object, and with it its open handles and its reader: closed, they would drop what
+    // the instrument had sent and was not yet handled, and miss what it sends until they open
+    // again. The other devices are listed afresh.
+    THidDevice* kept = selectCable();
+    if (kept && !kept->Attached())
+        kept = nullptr;
+    m_ports.diagnostics.releaseReadButton();
+    releaseListedDevices(kept);
     m_ports.deviceList.clearDeviceLines();
     m_controller->EnumerateDevices();
     takeCable();
+    // With the Read button up, the kept object reads on only as the connected cable.
+    if (kept && (kept != m_CurrentDevice || !m_ports.connection.connectTicked()))
+        kept->SetReportHandler({});
     if (m_cutShort != CutShort::Nothing)
         tellCableUnplugged();
 }

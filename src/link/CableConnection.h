@@ -92,7 +92,8 @@ private:
 
     // Lifts the Read button and unbinds the selected cable's report handler.
     void stopReading();
-    void releaseListedDevices();
+    // Hands back every listed device but the kept one.
+    void releaseListedDevices(const THidDevice* kept = nullptr);
     // Makes the cable's row current in the device list and, while connected, binds its report
     // handler so that the recording goes on.
     void takeCable();
@@ -128,7 +129,8 @@ private:
     std::vector<ListedDevice> m_listedDevices;
     std::optional<DeviceChoice> m_choice;
     // Bumped whenever the device list is rebuilt: a report handler that outlived a rebuild
-    // (through a dialog opened while it ran) must not touch its released device afterwards.
+    // (through a dialog opened while it ran) must not touch its device afterwards, which the
+    // rebuild may have released.
     uint64_t m_deviceListGeneration = 0;
     THidDevice* m_reportDevice = nullptr;  // the device whose report is being framed
     uint64_t m_reportGeneration = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -703,21 +704,72 @@ TEST(CableConnection, ADeviceChangeRebindsTheCableOnlyWhileConnected)
     EXPECT_TRUE(processUntil([&] { return rig.readings.decoded.size() >= decoded + 2; }));
 }
 
-TEST(CableConnection, ADeviceChangeWhileAFrameIsDecodedLeavesTheReleasedDeviceAlone)
+// A recorder of one cable must not lose readings while other devices come and go. Each change
+// comes in while the GUI thread is busy for longer than a frame takes, so the reports read
+// meanwhile wait behind it, as they do when a mouse is plugged in on a loaded machine: only a
+// reader that goes on through the rebuilt device list hands them over.
+TEST(CableConnection, DevicesComingAndGoingCostTheConnectedCableNoReading)
 {
     Rig rig;
+    // Paced by its clock, five times faster than real: a live frame every 100 ms.
+    rig.bus = std::make_shared<SimulatedHidBackend>(
+        SimulatedHidBackend::Options{SimulatedHidBackend::Pacing::RealTime, 5.0});
     rig.cable = rig.bus->plugCable();
     rig.start();
-    // As a dialog opened by the decoder does: its event loop lets the device change through,
-    // which releases the device whose report is still being handled. Touching it afterwards is
-    // a use after free, which a build with AddressSanitizer reports here.
-    rig.readings.whileDecoding = [&] {
-        rig.bus->plugDevice(kMouse);
-        ASSERT_TRUE(processUntil([&] { return rig.deviceList.lines.size() == 2; }));
-    };
     rig.clickConnect();
-    ASSERT_TRUE(processUntil([&] { return rig.readings.decoded.size() >= 3; }));
-    EXPECT_TRUE(rig.connection->currentDevice()->ReportHandler());
+    ASSERT_TRUE(processUntil([&] { return !rig.readings.decoded.isEmpty(); }));
+    const auto changeWhileBusy = [&](const std::function<void()>& change, qsizetype lines) {
+        change();
+        QThread::msleep(150);
+        ASSERT_TRUE(processUntil([&] { return rig.deviceList.lines.size() == lines; }));
+    };
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        SimulatedHidBackend::DeviceId mouse = -1;
+        changeWhileBusy([&] { mouse = rig.bus->plugDevice(kMouse); }, 2);
+        changeWhileBusy([&] { rig.bus->unplug(mouse); }, 1);
+    }
+
+    const auto framesSent = [&] {
+        int64_t sent = 0;
+        rig.bus->withCable(rig.cable, [&](SimulatedCable& cable) { sent = cable.thermometer().readingFramesSent(); });
+        return sent;
+    };
+    ASSERT_GE(framesSent(), 36);
+    // Caught up, short of the frame on its way at most.
+    EXPECT_TRUE(processUntil([&] { return rig.readings.decoded.size() >= framesSent() - 1; }, 2000))
+        << rig.readings.decoded.size() << " readings for " << framesSent() << " frames sent";
+    EXPECT_LE(rig.readings.decoded.size(), framesSent());
+    EXPECT_TRUE(rig.topBar.connected);
+}
+
+TEST(CableConnection, ADeviceChangeWhileAFrameIsDecodedLeavesTheReleasedDeviceAlone)
+{
+    for (const bool pullTheCable : {false, true}) {
+        SCOPED_TRACE(pullTheCable ? "the cable pulled out" : "a mouse plugged in");
+        Rig rig;
+        rig.cable = rig.bus->plugCable();
+        rig.start();
+        // As a dialog opened by the decoder does: its event loop lets the device change through
+        // while the cable's report is still being handled. The cable pulled out is released
+        // then, and touching its object afterwards is a use after free, which a build with
+        // AddressSanitizer reports here; a mouse leaves the cable reading on.
+        rig.readings.whileDecoding = [&] {
+            if (pullTheCable)
+                rig.bus->unplug(rig.cable);
+            else
+                rig.bus->plugDevice(kMouse);
+            ASSERT_TRUE(processUntil([&] { return rig.deviceList.lines.size() == (pullTheCable ? 0 : 2); }));
+        };
+        rig.clickConnect();
+        if (pullTheCable) {
+            ASSERT_TRUE(processUntil([&] { return !rig.topBar.connected; }));
+            processFor(100);
+            EXPECT_EQ(rig.readings.decoded.size(), 1);
+        } else {
+            ASSERT_TRUE(processUntil([&] { return rig.readings.decoded.size() >= 3; }));
+            EXPECT_TRUE(rig.connection->currentDevice()->ReportHandler());
+        }
+    }
 }
 
 TEST(CableConnection, ReadErrorsReachTheHistory)
