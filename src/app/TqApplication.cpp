@@ -1,6 +1,7 @@
 #include "app/TqApplication.h"
 
 #include "base/ErrorReport.h"
+#include "widgets/CaretBlinkTimeout.h"
 
 #include <csignal>
 
@@ -8,6 +9,7 @@ TqApplication::TqApplication(int& argc, char** argv, UserMessages& messages)
     : QApplication(argc, argv), m_messages(messages)
 {
     setApplicationName(QStringLiteral("TQ-612"));
+    new CaretBlinkTimeout(this);
 #ifdef Q_OS_UNIX
     // By default a write beyond the user's file-size limit, or into a pipe nobody reads, ends
     // the process and takes the unsaved table with it. Ignored, the write fails with EFBIG or
