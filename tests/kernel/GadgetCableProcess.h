@@ -10,10 +10,12 @@
 // thermometer's cable as a USB device of this machine.
 class GadgetCableProcess {
 public:
-    // Starts the program and waits until its gadget is bound; ready() says whether it is.
-    explicit GadgetCableProcess(const QString& program)
+    // Starts the program with its options and waits until its gadget is bound; ready() says
+    // whether it is.
+    explicit GadgetCableProcess(const QString& program, const QStringList& arguments = {})
     {
         m_process.setProgram(program);
+        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         while (m_folder.isEmpty() && m_process.waitForReadyRead(10000)) {
@@ -24,14 +26,24 @@ public:
             }
         }
     }
-    ~GadgetCableProcess()
+    ~GadgetCableProcess() { end(); }
+
+    // Ends the program, which takes its gadget away: the cable is pulled out for good. What it
+    // printed until then can still be read.
+    void end()
     {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
         m_process.terminate();
-        if (!m_process.waitForFinished(5000))
+        if (!m_process.waitForFinished(5000)) {
             m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
 
     bool ready() const { return !m_folder.isEmpty(); }
+    // The USB device controller the gadget is bound to.
+    QByteArray controller() const { return m_controller; }
 
     // Every report the host sent so far, "feature ..." or "output ...", bytes in hex.
     QStringList received()

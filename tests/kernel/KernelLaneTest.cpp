@@ -10,6 +10,7 @@
 #include "link/HidDevice.h"
 #include "link/LinuxHidBackend.h"
 #include "NamedControl.h"
+#include "RecorderProcess.h"
 #include "record/MeasurementGridView.h"
 #include "session/MeasurementSession.h"
 #include "sim/SimulatedHidBackend.h"
@@ -19,11 +20,17 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMultiMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,12 +45,19 @@ const QString kStop = QStringLiteral("output 00 01 5b 00 00 00 00 00 00");
 constexpr int kSlowGuestMs = 20000;  // an emulated machine without acceleration is slow
 constexpr uid_t kNobody = 65534;
 
-std::optional<HidInterfaceInfo> listedCable()
+std::vector<HidInterfaceInfo> listedCables()
 {
+    std::vector<HidInterfaceInfo> cables;
     for (const HidInterfaceInfo& info : LinuxHidBackend().enumerate())
         if (info.vendorId == SimulatedHidBackend::kCableVendorId && info.productId == SimulatedHidBackend::kCableProductId)
-            return info;
-    return std::nullopt;
+            cables.push_back(info);
+    return cables;
+}
+
+std::optional<HidInterfaceInfo> listedCable()
+{
+    const std::vector<HidInterfaceInfo> cables = listedCables();
+    return cables.empty() ? std::nullopt : std::optional(cables.front());
 }
 
 QStringList lines(const QListWidget& list)
@@ -72,6 +86,53 @@ int checkAccessAdviceAsUser(const QByteArray& node)
     qWarning("as uid %u: devices %s, history %s", unsigned(getuid()), qPrintable(devices.join(" | ")),
              qPrintable(history.join(" | ")));
     return 1;
+}
+
+// What the program says on standard output, for the checks to read; none when it does not exit 0.
+std::optional<QByteArray> programOutput(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(TQ612_PROGRAM), arguments);
+    if (!program.waitForFinished(kSlowGuestMs) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        return std::nullopt;
+    return program.readAllStandardOutput();
+}
+
+// The journal's recordings as `--recordings` lists them: each one's ID under its device.
+QMultiMap<QString, QString> recordingsByDevice(const QByteArray& listing)
+{
+    const QStringList lines = QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QMultiMap<QString, QString> ids;
+    if (lines.isEmpty())
+        return ids;
+    const QStringList header = lines.front().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const qsizetype id = header.indexOf(QStringLiteral("ID")), device = header.indexOf(QStringLiteral("Device"));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (id >= 0 && device >= 0 && words.size() > std::max(id, device))
+            ids.insert(words[device], words[id]);
+    }
+    return ids;
+}
+
+// What is wrong with the readings a recorder wrote, empty when nothing: numbered from 1 on in the
+// order recorded, one for each frame its thermometers sent (short of at most the frame on its
+// way each time the cable went away or the recorder stopped), every one near its own
+// thermometer's room temperature and so none from another.
+QString readingsFault(const QList<QByteArray>& readings, int64_t frames, int ends, double roomTemperature)
+{
+    if (readings.size() > frames || readings.size() < frames - ends)
+        return QStringLiteral("%1 readings for %2 frames sent").arg(readings.size()).arg(frames);
+    for (qsizetype i = 0; i < readings.size(); ++i) {
+        const QList<QByteArray> fields = readings[i].split(',');
+        bool number = false;
+        const double value = fields.value(2).toDouble(&number);
+        if (fields.size() != 4 || fields[0].toLongLong() != i + 1 || !number || std::abs(value - roomTemperature) > 5)
+            return QStringLiteral("reading %1 of %2 is %3").arg(i + 1).arg(readings.size()).arg(QString::fromUtf8(readings[i]));
+    }
+    return {};
 }
 
 }  // namespace
@@ -208,6 +269,98 @@ private slots:
         QVERIFY(connected());
         QTRY_VERIFY_WITH_TIMEOUT(this->rows() >= rows + 2, kSlowGuestMs);
         QCOMPARE(messages.shown.size(), 1);
+    }
+
+    // Two cables, each with its own serial number and thermometer, on two controllers, recorded
+    // by one recorder each into one journal. Pulling one out and plugging another in with its
+    // serial number leaves the other recording alone and goes on with the same recording.
+    void twoCablesAreRecordedSideBySideByTheirSerialNumbers()
+    {
+        // This test plugs in cables of its own.
+        m_cable.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(listedCables().empty(), kSlowGuestMs);
+        struct Cable {
+            QString serialNumber;
+            double roomTemperature;
+            QStringList options() const
+            {
+                return {QStringLiteral("--serial-number"), serialNumber, QStringLiteral("--room-temperature"),
+                        QString::number(roomTemperature)};
+            }
+            QString device() const { return QStringLiteral("serial-number:") + serialNumber; }
+        };
+        const Cable pulled{QStringLiteral("TQA-0001"), 20}, kept{QStringLiteral("TQB-0002"), 60};
+        auto first = std::make_unique<GadgetCableProcess>(QStringLiteral(TQ612_GADGET_CABLE), pulled.options());
+        GadgetCableProcess second(QStringLiteral(TQ612_GADGET_CABLE), kept.options());
+        QVERIFY(first->ready() && second.ready());
+        QVERIFY(first->controller() != second.controller());
+        QTRY_COMPARE_WITH_TIMEOUT(listedCables().size(), size_t(2), kSlowGuestMs);
+        QCOMPARE(QProcess::execute(QStringLiteral("udevadm"), {"settle", "--timeout=20"}), 0);
+
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+        const QString listing =
+            QString::fromUtf8(programOutput({QStringLiteral("--list-devices")}, environment).value_or("failed"));
+        QStringList ports;
+        for (const HidInterfaceInfo& cable : listedCables()) {
+            QVERIFY(cable.serialNumber == pulled.serialNumber || cable.serialNumber == kept.serialNumber);
+            ports << cable.portPath;
+            const QRegularExpression line(QStringLiteral("\\*\\s+%1\\s+usb:%2\\s.*serial-number:%3\n")
+                                              .arg(QRegularExpression::escape(QString::fromUtf8(cable.path)),
+                                                   QRegularExpression::escape(cable.portPath),
+                                                   QRegularExpression::escape(cable.serialNumber)));
+            QVERIFY2(line.match(listing).hasMatch(), qPrintable(listing));
+        }
+        // Each on a bus of its own.
+        QCOMPARE(ports.size(), 2);
+        QVERIFY2(ports[0].section(QLatin1Char('-'), 0, 0) != ports[1].section(QLatin1Char('-'), 0, 0),
+                 qPrintable(ports.join(QStringLiteral(", "))));
+
+        RecorderProcess pulledRecorder(QStringLiteral(TQ612_PROGRAM), pulled.device(),
+                                       home.filePath(QStringLiteral("pulled.csv")), environment);
+        RecorderProcess keptRecorder(QStringLiteral(TQ612_PROGRAM), kept.device(),
+                                     home.filePath(QStringLiteral("kept.csv")), environment);
+        QTRY_VERIFY_WITH_TIMEOUT(!pulledRecorder.readings().isEmpty() && !keptRecorder.readings().isEmpty(), kSlowGuestMs);
+        QElapsedTimer recording;
+        recording.start();
+        QTest::qWait(20000);
+
+        first->end();
+        const int64_t framesBeforePull = first->readingFramesSent();
+        QTRY_VERIFY2_WITH_TIMEOUT(pulledRecorder.messages().contains("Waiting for " + pulled.device() + " to come back."),
+                                  qPrintable(pulledRecorder.messages()), kSlowGuestMs);
+        const qsizetype pulledReadings = pulledRecorder.readings().size();
+        QTest::qWait(3000);
+        QCOMPARE(pulledRecorder.readings().size(), pulledReadings);
+        QTRY_VERIFY_WITH_TIMEOUT(keptRecorder.readings().size() >= second.readingFramesSent() - 1, kSlowGuestMs);
+
+        first = std::make_unique<GadgetCableProcess>(QStringLiteral(TQ612_GADGET_CABLE), pulled.options());
+        QVERIFY(first->ready());
+        QTRY_VERIFY2_WITH_TIMEOUT(pulledRecorder.messages().contains(pulled.device() + " is back: the recording goes on."),
+                                  qPrintable(pulledRecorder.messages()), kSlowGuestMs);
+        QTest::qWait(int(std::max<qint64>(0, 60000 - recording.elapsed())));
+
+        QVERIFY2(pulledRecorder.stop(), qPrintable(pulledRecorder.messages()));
+        QVERIFY2(keptRecorder.stop(), qPrintable(keptRecorder.messages()));
+        // One recording each in the journal, holding what the recorder wrote out.
+        const QMultiMap<QString, QString> ids =
+            recordingsByDevice(programOutput({QStringLiteral("--recordings")}, environment).value_or(QByteArray()));
+        QCOMPARE(ids.size(), 2);
+        for (const auto& [recorder, cable] : {std::pair{&pulledRecorder, &pulled}, std::pair{&keptRecorder, &kept}}) {
+            QCOMPARE(ids.count(cable->device()), 1);
+            const QString exported = home.filePath(cable->serialNumber + QStringLiteral("-journal.csv"));
+            QVERIFY(programOutput({QStringLiteral("--export-recording"), ids.value(cable->device()), exported}, environment));
+            QFile file(exported);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), recorder->output());
+        }
+        // The pulled cable went away once before the stop, the kept one never.
+        const QString pulledFault = readingsFault(pulledRecorder.readings(),
+                                                  framesBeforePull + first->readingFramesSent(), 2, pulled.roomTemperature);
+        QVERIFY2(pulledFault.isEmpty(), qPrintable(pulledFault));
+        const QString keptFault = readingsFault(keptRecorder.readings(), second.readingFramesSent(), 1, kept.roomTemperature);
+        QVERIFY2(keptFault.isEmpty(), qPrintable(keptFault));
     }
 
     // The packaged udev rule tags the cable's node for the user at the seat and leaves every
