@@ -145,7 +145,8 @@ void RecordingJournal::setPublishing(bool published)
 
 void RecordingJournal::setCommitListener(CommitListener listener)
 {
-    std::lock_guard lock(m_mutex);
+    // Waits for a call under way: once this returns, the old listener is never called again.
+    std::lock_guard lock(m_listenerMutex);
     m_commitListener = std::move(listener);
 }
 
@@ -389,11 +390,9 @@ bool RecordingJournal::writeWaiting()
         if (m_failure)
             tellRecovered(written);
         if (written > 0 && m_position.recording != 0) {
-            std::unique_lock lock(m_mutex);
-            const CommitListener listener = m_commitListener;
-            lock.unlock();
-            if (listener)
-                listener(m_position.recording, m_position.nextSeq);
+            std::lock_guard lock(m_listenerMutex);
+            if (m_commitListener)
+                m_commitListener(m_position.recording, m_position.nextSeq);
         }
         return true;
     }

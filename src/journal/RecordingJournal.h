@@ -151,7 +151,8 @@ private:
     QString m_path;
     JournalSource source() const;
     JournalSource m_source;  // under m_mutex: set on the GUI thread, read by the writer
-    CommitListener m_commitListener;  // under m_mutex
+    std::mutex m_listenerMutex;       // held while the listener is set or called
+    CommitListener m_commitListener;  // under m_listenerMutex
     // Written by the writer as an episode of failing starts and ends, read by the GUI thread
     // (keeping(), unkeptRows()) at any time: a lone flag, so atomic rather than under m_mutex.
     std::atomic<bool> m_failing{false};
