@@ -360,6 +360,7 @@ bool RecordingJournal::writeWaiting()
                 m_database->commit();
             } catch (...) {
                 m_database->rollback();
+                m_batchRows.clear();
                 throw;
             }
         } catch (const JournalError& error) {
@@ -389,10 +390,14 @@ bool RecordingJournal::writeWaiting()
         m_waitingRows = 0;
         if (m_failure)
             tellRecovered(written);
-        if (written > 0 && m_position.recording != 0) {
+        // Every recording the batch wrote to: one ended in it has its last rows told too.
+        const std::map<int64_t, int64_t> committed = std::exchange(m_batchRows, {});
+        if (!committed.empty()) {
             std::lock_guard lock(m_listenerMutex);
-            if (m_commitListener)
-                m_commitListener(m_position.recording, m_position.nextSeq);
+            for (const auto& [recording, rows] : committed) {
+                if (m_commitListener)
+                    m_commitListener(recording, rows);
+            }
         }
         return true;
     }
@@ -421,6 +426,7 @@ void RecordingJournal::apply(const Command& command)
             m_database->appendRow(m_position.recording, m_position.nextSeq++, reading->row());
         else
             m_database->appendRow(m_position.recording, m_position.nextSeq++, std::get<JournalRow>(command.row));
+        m_batchRows[m_position.recording] = m_position.nextSeq;
         break;
     case Command::NewRecording:
         if (m_position.recording != 0)

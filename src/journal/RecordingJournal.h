@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -179,6 +180,7 @@ private:
     std::unique_ptr<JournalDatabase> m_database;
     std::unique_ptr<JournalCheckpointer> m_checkpointer;  // of m_database's file
     Position m_position;
+    std::map<int64_t, int64_t> m_batchRows;  // rows of each recording the batch under way wrote to
     std::unique_ptr<RecordingLock> m_lock;   // the current recording's
     int64_t m_lockedRecording = 0;
     std::unique_ptr<RecordingLock> m_claim;  // the recording offered to the user

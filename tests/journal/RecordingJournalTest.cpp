@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
+#include <mutex>
+
 #include <sqlite3.h>
 
 namespace {
@@ -224,6 +227,27 @@ private slots:
         QCOMPARE(one(db, "PRAGMA user_version"), QStringLiteral("4"));
         QCOMPARE(one(db, "SELECT '[' || device || '] ' || origin FROM recordings"), QStringLiteral("[] window"));
         sqlite3_close(db);
+    }
+
+    // Whoever follows the commits hears of every recording a commit wrote to, so the last rows of
+    // a recording ended in the same batch as the next one began are not missed.
+    void theCommitListenerHearsOfEveryRecordingWritten()
+    {
+        QTemporaryDir folder;
+        RecordingJournal journal(folder.path());
+        std::mutex heardLock;
+        std::map<int64_t, int64_t> heard;
+        journal.setCommitListener([&](int64_t recording, int64_t rows) {
+            std::lock_guard lock(heardLock);
+            heard[recording] = rows;
+        });
+        journal.append(reading(1, 20.0));
+        journal.append(reading(2, 20.5));
+        journal.startNewRecording();
+        journal.append(reading(1, 21.0));
+        journal.flush();
+        journal.setCommitListener({});
+        QCOMPARE(heard, (std::map<int64_t, int64_t>{{1, 2}, {2, 1}}));
     }
 
     // A third version's journal keeps its recordings' instruments and origins, and they stay
