@@ -109,6 +109,7 @@ private:
         int64_t onDisk = 0;     // rows the journal committed
         int64_t next = 0;       // the next row to send
         int64_t published = 0;  // rows the broker acknowledged
+        bool sent = true;       // false for a recording made with publishing off, taken up again
     };
 
     JournalPublisher& m_owner;
@@ -242,19 +243,21 @@ void JournalPublisher::Worker::takeCommitted()
 }
 
 // A recording first heard of: a new one starts at its first row, one the window took up again
-// where the broker left it.
+// where the broker left it; one made while publishing was off stays unpublished.
 void JournalPublisher::Worker::startFromJournal(int64_t recording)
 {
-    int64_t published = 0;
+    Recording known;
     if (m_database || openJournal()) {
         try {
-            if (const std::optional<JournalRecording> kept = m_database->recording(recording); kept && kept->published)
-                published = *kept->published;
+            if (const std::optional<JournalRecording> kept = m_database->recording(recording)) {
+                known.published = known.next = known.onDisk = kept->published.value_or(0);
+                known.sent = kept->published.has_value();
+            }
         } catch (const JournalError&) {
             m_database.reset();
         }
     }
-    m_recordings[recording] = {published, published, published};
+    m_recordings[recording] = known;
 }
 
 void JournalPublisher::Worker::connect()
@@ -295,7 +298,7 @@ void JournalPublisher::Worker::publishWaiting()
     if (!m_database && !openJournal())
         return;
     for (auto& [id, recording] : m_recordings) {
-        while (m_connected && !m_connectionLost && recording.next < recording.onDisk
+        while (recording.sent && m_connected && !m_connectionLost && recording.next < recording.onDisk
                && m_acknowledged.inFlight() < kWindow) {
             const int64_t count =
                 std::min<int64_t>({recording.onDisk - recording.next, kReadBatch, int64_t(kWindow - m_acknowledged.inFlight())});
@@ -377,7 +380,7 @@ int64_t JournalPublisher::Worker::waiting() const
 {
     int64_t count = 0;
     for (const auto& [id, recording] : m_recordings)
-        count += recording.onDisk - recording.published;
+        count += recording.sent ? recording.onDisk - recording.published : 0;
     return count;
 }
 
