@@ -14,7 +14,8 @@
 //    pace, and a widget paints at the next refresh of the screen: those two are the floor.
 //
 // 4. Wake-ups per second of all the process's threads (voluntary context switches): idle, the
-//    window open with no cable, and recording at the real pace.
+//    window open with no cable once the caret has stopped blinking, and recording at the real
+//    pace.
 //
 //   build/bench/live_cost [seconds at real pace, default 60] [rows of the large table, default
 //                         10^7 less 10^4]
@@ -22,6 +23,7 @@
 //                         [seconds idle, default 30]
 #include "AnsweredMessages.h"
 #include "app/TFCOMM.h"
+#include "widgets/CaretBlinkTimeout.h"
 #include "record/MeasurementGridView.h"
 #include "record/Recorder.h"
 #include "session/MeasurementSession.h"
@@ -295,6 +297,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program's application does: the caret stops blinking once nobody types.
+    new CaretBlinkTimeout(&app);
     registerLcdFont();
     const double realPaceSeconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     // Short of ten million: the limitless item is a limit all the same, and its prompt would stop
@@ -311,7 +315,7 @@ int main(int argc, char** argv)
             SimulatedHidBackend::Options{SimulatedHidBackend::Pacing::RealTime, 1.0});
         TFCOMM window(dialogs, bus);
         window.show();
-        runFor(1.0);  // start-up settles
+        runFor(11.0);  // start-up settles, and the caret stops blinking as nobody types
         const auto before = threadWakeups();
         runFor(idleSeconds);
         idleWakeups = wakeupsPerSecond(before, threadWakeups(), idleSeconds, [](const QByteArray&) { return true; });
