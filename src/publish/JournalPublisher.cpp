@@ -297,13 +297,16 @@ void JournalPublisher::Worker::publishWaiting()
 {
     if (!m_database && !openJournal())
         return;
-    for (auto& [id, recording] : m_recordings) {
+    for (auto& entry : m_recordings) {
+        const int64_t id = entry.first;
+        Recording& recording = entry.second;
         while (recording.sent && m_connected && !m_connectionLost && recording.next < recording.onDisk
                && m_acknowledged.inFlight() < kWindow) {
+            const int64_t from = recording.next;
             const int64_t count =
-                std::min<int64_t>({recording.onDisk - recording.next, kReadBatch, int64_t(kWindow - m_acknowledged.inFlight())});
+                std::min<int64_t>({recording.onDisk - from, kReadBatch, int64_t(kWindow - m_acknowledged.inFlight())});
             try {
-                m_database->forEachRowFrom(id, recording.next, count, [&](int64_t seq, const JournalRow& row) {
+                m_database->forEachRowFrom(id, from, count, [&](int64_t seq, const JournalRow& row) {
                     const int mid = m_connection->publish(m_readingTopic, readingPayload(id, seq, row), false);
                     if (mid < 0)
                         return;
@@ -316,9 +319,9 @@ void JournalPublisher::Worker::publishWaiting()
                 tell(QStringLiteral("MQTT: cannot read the journal to publish it: %1").arg(QString::fromUtf8(error.what())));
                 return;
             }
-            if (count > 0 && recording.next < recording.onDisk && m_acknowledged.inFlight() < kWindow)
-                continue;
-            break;
+            // Nothing went out: the connection says why when it is serviced.
+            if (recording.next == from)
+                return;
         }
     }
 }
