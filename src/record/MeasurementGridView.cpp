@@ -28,6 +28,13 @@ MeasurementGridView::MeasurementGridView(QWidget* parent)
     connect(m_header, &QHeaderView::geometriesChanged, this, &MeasurementGridView::updateGeometries);
 }
 
+MeasurementGridView::~MeasurementGridView()
+{
+    // The header outlives this part of the view: hidden as the widget goes, it would still call
+    // back into a grid that is no longer there.
+    m_header->disconnect(this);
+}
+
 void MeasurementGridView::setModel(QAbstractItemModel* model)
 {
     if (model == this->model())

@@ -20,6 +20,7 @@ public:
     static constexpr int kRowHeight = 18;
 
     explicit MeasurementGridView(QWidget* parent = nullptr);
+    ~MeasurementGridView() override;
 
     void setModel(QAbstractItemModel* model) override;
 
