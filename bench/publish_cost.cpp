@@ -29,11 +29,7 @@ namespace {
 
 MqttSettings brokerAt(int port)
 {
-    MqttSettings settings;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = port;
-    settings.clientId = QStringLiteral("tq612-publish-cost");
-    return settings;
+    return loopbackBroker(port, QStringLiteral("tq612-publish-cost"));
 }
 
 JournalReading readingNumber(int32_t no)

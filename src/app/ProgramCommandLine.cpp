@@ -90,7 +90,7 @@ void ProgramCommandLine::parse(const QStringList& arguments)
         m_action = Action::ShowHelp;
         // "or:" lines are how help2man, which makes the manual pages, knows more usage lines.
         m_message = QStringLiteral("Usage: %1 [options]\n"
-                                   "  or:  %1 --record [--device <spec>] [options]\n"
+                                   "  or:  %1 --record [--device <device>] [options]\n"
                                    "  or:  %1 --list-devices\n"
                                    "  or:  %1 --recordings\n"
                                    "  or:  %1 --export-recording <id> <file>\n")

@@ -28,7 +28,7 @@ QList<QCommandLineOption> options()
         option("device",
                "The instrument to use when more than one is attached, as --list-devices names it: usb:<port path>, "
                "serial-number:<number>, /dev/hidraw<n>, or a serial port such as /dev/ttyUSB0.",
-               "spec"),
+               "device"),
         option("mqtt",
                "Publishes every recorded reading to the MQTT broker at <url>: mqtt://host[:port], or "
                "mqtts://host[:port] for TLS. Replaces the broker of ~/.config/tq612/mqtt.conf, whose other settings "
@@ -68,10 +68,10 @@ QString read(const QCommandLineParser& parser, RecordOptions& record)
 {
     if (parser.isSet(QStringLiteral("device"))) {
         QString problem;
-        const QString spec = parser.value(QStringLiteral("device"));
-        if (!DeviceChoice::parse(spec, problem))
+        const QString device = parser.value(QStringLiteral("device"));
+        if (!DeviceChoice::parse(device, problem))
             return problem;
-        record.device = spec;
+        record.device = device;
     }
     if (parser.isSet(QStringLiteral("mqtt"))) {
         QString problem;

@@ -90,7 +90,7 @@ TEST(ProgramCommandLine, ReadsHowToRecordWithoutAWindowAndRefusesMistakes)
         {"list devices", Program::Demo, {"--list-devices"}, Action::ListDevices, {}},
         {"list devices while recording", Program::Instrument, {"--list-devices", "--record"}, Action::Refuse, "do not go together"},
         {"the window on a device", Program::Instrument, {"--device", "usb:1-1.2"}, Action::Run, {}},
-        {"a device spec without a kind", Program::Instrument, {"--record", "--device", "1-1.2"}, Action::Refuse, "1-1.2"},
+        {"a device name without a kind", Program::Instrument, {"--record", "--device", "1-1.2"}, Action::Refuse, "1-1.2"},
         {"an empty port path", Program::Instrument, {"--record", "--device", "usb:"}, Action::Refuse, "usb:"},
         {"a recorder option for the window", Program::Instrument, {"--count", "3"}, Action::Refuse, "--count goes with --record"},
         {"interval zero", Program::Instrument, {"--record", "--interval", "0"}, Action::Refuse, "not '0'"},

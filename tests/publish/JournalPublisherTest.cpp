@@ -28,11 +28,7 @@ constexpr int kWaitMs = 60000;
 
 MqttSettings brokerAt(int port)
 {
-    MqttSettings settings;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = port;
-    settings.clientId = QStringLiteral("tq612-test-publisher");
-    return settings;
+    return loopbackBroker(port, QStringLiteral("tq612-test-publisher"));
 }
 
 struct Place {

@@ -2,6 +2,8 @@
 
 // Debian's MQTT broker on a free loopback port, in a folder of its own with its own settings,
 // for the tests to stop and start as they please.
+#include "publish/MqttSettings.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStringList>
@@ -38,6 +40,16 @@ inline bool listensAt(int port)
     const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return connected;
+}
+
+// The settings that reach a broker of the tests on `port`, as the client `clientId`.
+inline MqttSettings loopbackBroker(int port, const QString& clientId)
+{
+    MqttSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = port;
+    settings.clientId = clientId;
+    return settings;
 }
 
 class MosquittoBroker {
